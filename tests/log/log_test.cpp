@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sua/log.h"
+
+namespace {
+
+struct LineCase {
+    const char* sender;
+    const char* text;
+    const char* expected;
+};
+
+TEST(LogLine, SenderIsRightAlignedIn14ColumnsAndCut) {
+    const LineCase cases[] = {
+        {"korvan crypto", "open file err\n", "09:05:07.042  korvan crypto open file err"},
+        {"main_dlg", "x", "09:05:07.042       main_dlg x"},
+        {"sip_dial_process", "y", "09:05:07.042 sip_dial_proce y"},
+        {"", "z", "09:05:07.042                z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sua::format_log_line(9, 5, 7, 42, c.sender, c.text), c.expected) << c.sender;
+    }
+}
+
+TEST(LogFile, LevelsDecideWhatReachesTheFile) {
+    const std::string path = testing::TempDir() + "log_levels.txt";
+    sua::LogSettings settings;
+    settings.level = 3;
+    settings.console_level = 0;
+    settings.filename = path;
+    ASSERT_TRUE(sua::configure_log(settings));
+    sua::log_write(3, "korvan crypto", "kept %d", 3);
+    sua::log_write(4, "korvan crypto", "dropped %d", 4);
+    sua::reset_log();
+
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("korvan crypto kept 3"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(LogFile, ReconfiguringTruncatesTheFile) {
+    const std::string path = testing::TempDir() + "log_truncate.txt";
+    sua::LogSettings settings;
+    settings.console_level = 0;
+    settings.filename = path;
+    ASSERT_TRUE(sua::configure_log(settings));
+    sua::log_write(1, "a", "first");
+    ASSERT_TRUE(sua::configure_log(settings));
+    sua::log_write(1, "a", "second");
+    sua::reset_log();
+
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("first"), std::string::npos);
+    EXPECT_NE(all.find("second"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+}  // namespace
