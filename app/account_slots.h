@@ -1,0 +1,42 @@
+// The three account slots, loaded from table `account` once the engine runs and written back
+// at quit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct AccountSlot {
+    int acc_id = -1;             // engine account id; -1 whenever the slot is not in the engine
+    std::string reg_srv;         // registrar "host:port"; empty: the slot is not configured
+    std::string login;           // shown in the window; loaded from reg_user, not stored
+    std::string reg_user;
+    std::string reg_pwd;
+    std::string reg_timeout;     // seconds as decimal text
+    bool is_enable = false;
+    bool is_default = false;
+    bool registered = false;     // not stored
+    std::string reg_isp;
+    std::string reg_disp_name;
+    std::string status;          // window text of the registration state; not stored
+    bool phone_type = false;     // false soft phone, true desk phone
+    bool desk_answer_type = false;
+};
+
+constexpr size_t ACCOUNT_SLOT_COUNT = 3;
+constexpr size_t kAccountServerMaxBytes = 127;
+constexpr size_t kAccountNameMaxBytes = 63;   // reg_user, login, reg_isp, reg_disp_name
+constexpr size_t kAccountPasswordMaxBytes = 64;
+constexpr size_t kAccountTimeoutMaxBytes = 7;
+
+extern std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
+// Whether LoadAccountSlots has run; until then the stored rows must not be replaced.
+extern bool g_accountsLoaded;
+
+// Reads at most three rows into the slots in row order; after each row, before the next is
+// read, on_slot_loaded runs with the slot's index (registration hooks in there).
+void LoadAccountSlots(const std::function<void(size_t slot)>& on_slot_loaded);
+// Rewrites table `account` from the configured slots; does nothing before LoadAccountSlots.
+void SaveAccountSlots();
+bool NoAccountConfigured();

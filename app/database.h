@@ -1,0 +1,53 @@
+// The one connection to the phone's database and the rules every statement follows:
+// statements are printf templates whose text values are quoted with QuoteText, reads take
+// columns by exact name, a NULL reads as "" or 0, write results are ignored. Without a
+// connection every read finds no row and every write does nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+// Process-wide connection, nullptr when the database could not be opened.
+extern sqlite3* g_db;
+
+// Opens (creating with mode 0600 when missing) the database in serialized threading mode.
+// A file that cannot be opened or is not a database leaves g_db nullptr. Returns g_db != nullptr.
+bool OpenDatabase(const std::string& path);
+void CloseDatabase();
+
+// The text with every apostrophe doubled, for use between single quotes.
+std::string QuoteText(std::string_view text);
+
+// printf-style formatting of a statement template; never cut, whatever the values' length.
+std::string FormatStatement(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The decimal number at the start of the text, the way atoi reads it (leading blanks and a
+// sign allowed, stops at the first non-digit, 0 when there is none). Digits past what 32
+// bits hold wrap around, so narrower fields keep the low bits.
+int ParseNumber(std::string_view text);
+
+// One result row: the columns' names and texts, in result order.
+class ResultRow {
+public:
+    explicit ResultRow(std::vector<std::pair<std::string, std::string>> columns)
+        : columns_(std::move(columns)) {}
+    // The text of the column with exactly this name; "" when absent or NULL.
+    std::string Text(std::string_view name) const;
+    int Number(std::string_view name) const { return ParseNumber(Text(name)); }
+    bool Flag(std::string_view name) const { return Number(name) != 0; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> columns_;
+};
+
+// Runs a read and hands each row to on_row; a statement that fails finds no row.
+void ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
+// Runs a write; its result is ignored.
+void ExecStatement(const std::string& sql);
+// Row id of the last insert on the connection; 0 without one.
+long long LastInsertRowId();

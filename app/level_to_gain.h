@@ -1,0 +1,7 @@
+// Volume slider steps as conference levels.
+#pragma once
+
+#include <cstdint>
+
+// Piecewise-linear: step 30 is unity gain, 0 silence; steps above 100 keep climbing.
+float LevelToGain(uint8_t step);

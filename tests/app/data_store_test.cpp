@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/account_slots.h"
+#include "app/database.h"
+#include "app/system_settings.h"
+#include "platform/folders.h"
+#include "tests/app/test_database.h"
+
+namespace {
+
+class DataStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_moduleDir = dir_.path() + "/program/";
+        db_path_ = dir_.File("zqm_cfg_k35.dat");
+        WriteTemplateDatabase(db_path_);
+        g_accounts = {};
+        g_accountsLoaded = false;
+    }
+    void TearDown() override { CloseDatabase(); }
+
+    void Open() { ASSERT_TRUE(OpenDatabase(db_path_)); }
+    void SetSystem(const std::string& column, const std::string& sql_value) {
+        RunSql(db_path_, "update system set " + column + " = " + sql_value);
+    }
+
+    TempDir dir_;
+    std::string db_path_;
+};
+
+TEST_F(DataStoreTest, TemplateLoadsEnglishDefaultsAndNoAccount) {
+    Open();
+    LoadSystemSettings();
+    EXPECT_EQ(g_settings.lang, 1);
+    EXPECT_EQ(ReadLanguage(), 1);
+    EXPECT_EQ(g_settings.local_sip_port, 8200);
+    EXPECT_EQ(g_settings.local_rtp_port_start, 20000);
+    EXPECT_EQ(g_settings.snd_tx_level, 30);
+    EXPECT_EQ(g_settings.snd_rx_level, 30);
+    EXPECT_EQ(g_settings.log_level, 0);
+    EXPECT_TRUE(g_settings.rtp_red);
+    EXPECT_FALSE(g_settings.first_run);
+    EXPECT_EQ(g_settings.rcd_path, g_moduleDir);
+    LoadAccountSlots(nullptr);
+    EXPECT_TRUE(NoAccountConfigured());
+}
+
+// One stored column value (as SQL) and the field it must load as.
+struct SettingCase {
+    const char* column;
+    const char* sql_value;
+    int (*field)();
+    int expected;
+};
+
+int SipPort() { return g_settings.local_sip_port; }
+int RtpPort() { return g_settings.local_rtp_port_start; }
+int TxLevel() { return g_settings.snd_tx_level; }
+int RxLevel() { return g_settings.snd_rx_level; }
+int LogLevel() { return g_settings.log_level; }
+int Lang() { return g_settings.lang; }
+int Red() { return g_settings.rtp_red; }
+
+TEST_F(DataStoreTest, SettingsNumbersLoadLikeAtoiWithDefaultsAndLowBits) {
+    const SettingCase cases[] = {
+        {"local_sip_port", "'0'", SipPort, 8200},
+        {"local_sip_port", "'abc'", SipPort, 8200},
+        {"local_sip_port", "NULL", SipPort, 8200},
+        {"local_sip_port", "'70000'", SipPort, 4464},
+        {"local_sip_port", "'  5070 tail'", SipPort, 5070},
+        {"local_sip_port", "'-1'", SipPort, 65535},
+        {"local_sip_port", "'4294975496'", SipPort, 8200},
+        {"local_rtp_port_start", "'0'", RtpPort, 20000},
+        {"local_rtp_port_start", "30000", RtpPort, 30000},
+        {"snd_tx_level", "0", TxLevel, 30},
+        {"snd_tx_level", "NULL", TxLevel, 30},
+        {"snd_tx_level", "300", TxLevel, 44},
+        {"snd_rx_level", "'0'", RxLevel, 30},
+        {"snd_rx_level", "55", RxLevel, 55},
+        {"log_level", "261", LogLevel, 5},
+        {"lang", "'zh'", Lang, 0},
+        {"lang", "0", Lang, 0},
+        {"lang", "3.7", Lang, 3},
+        {"rtp_red", "0", Red, 0},
+        {"rtp_red", "'2'", Red, 1},
+        {"rtp_red", "NULL", Red, 0},
+        {"rtp_red", "x'31'", Red, 1},
+    };
+    for (const SettingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.sql_value);
+        WriteTemplateDatabase(dir_.File("case.dat"));
+        db_path_ = dir_.File("case.dat");
+        SetSystem(c.column, c.sql_value);
+        Open();
+        LoadSystemSettings();
+        EXPECT_EQ(c.field(), c.expected);
+        CloseDatabase();
+        std::remove(db_path_.c_str());
+    }
+}
+
+TEST_F(DataStoreTest, SettingsTextsNullsAndLongValues) {
+    const std::string long_device(100, 'd');
+    // 130 two-byte characters: the 259-byte limit falls inside one of them.
+    std::string long_path;
+    for (int i = 0; i < 130; ++i) long_path += "\xc3\xa9";
+    RunSql(db_path_, "update system set microphone_dev = '" + long_device +
+                         "', speaker_dev = NULL, rcd_path = '" + long_path + "'");
+    Open();
+    LoadSystemSettings();
+    EXPECT_EQ(g_settings.microphone_dev, std::string(63, 'd'));
+    EXPECT_EQ(g_settings.speaker_dev, "");
+    EXPECT_EQ(g_settings.rcd_path, long_path.substr(0, 258));
+}
+
+TEST_F(DataStoreTest, MissingSystemRowGivesChineseLayoutAndDefaultsAndQuitWritesRowAgain) {
+    RunSql(db_path_, "delete from system");
+    Open();
+    LoadSystemSettings();
+    EXPECT_EQ(ReadLanguage(), 0);
+    EXPECT_EQ(g_settings.lang, 0);
+    EXPECT_FALSE(g_settings.rtp_red);
+    EXPECT_EQ(g_settings.local_sip_port, 8200);
+    EXPECT_EQ(g_settings.snd_rx_level, 30);
+    SaveSystemSettings();
+    EXPECT_EQ(QueryText(db_path_, "select local_sip_port from system"), "8200");
+    EXPECT_EQ(QueryText(db_path_, "select rcd_path from system"), g_moduleDir);
+}
+
+TEST_F(DataStoreTest, HostileSettingsTextsSurviveWriteBackUnchanged) {
+    Open();
+    LoadSystemSettings();
+    g_settings.microphone_dev = "Mic 'A'', \"x\"";
+    g_settings.speaker_dev = "'); drop table account; --";
+    g_settings.rcd_path = std::string(259, '\'');
+    g_settings.lang = 0;
+    g_settings.local_sip_port = 65535;
+    const SystemSettings saved = g_settings;
+    SaveSystemSettings();
+    g_settings = {};
+    LoadSystemSettings();
+    EXPECT_EQ(g_settings.microphone_dev, saved.microphone_dev);
+    EXPECT_EQ(g_settings.speaker_dev, saved.speaker_dev);
+    EXPECT_EQ(g_settings.rcd_path, saved.rcd_path);
+    EXPECT_EQ(g_settings.lang, 0);
+    EXPECT_EQ(g_settings.local_sip_port, 65535);
+    EXPECT_EQ(QueryText(db_path_, "select count(*) from system"), "1");
+    EXPECT_EQ(QueryText(db_path_, "select count(*) from account"), "0");
+}
+
+AccountSlot MakeSlot(const std::string& server, const std::string& user) {
+    AccountSlot slot;
+    slot.reg_srv = server;
+    slot.reg_user = user;
+    slot.login = user;
+    slot.reg_pwd = "secret";
+    slot.reg_timeout = "60";
+    slot.is_enable = true;
+    return slot;
+}
+
+TEST_F(DataStoreTest, AccountsRoundTripWithHostileTextsAndLimits) {
+    Open();
+    LoadAccountSlots(nullptr);
+    AccountSlot hostile = MakeSlot("pbx.example:5060", "o'brien");
+    hostile.reg_pwd = std::string(64, 'p');
+    hostile.reg_isp = "Tel'co";
+    hostile.reg_disp_name = "x', '1'); delete from system; --";
+    hostile.is_default = true;
+    hostile.phone_type = true;
+    hostile.desk_answer_type = true;
+    g_accounts[0] = hostile;
+    g_accounts[2] = MakeSlot("10.0.0.1:8060", "abc");
+    g_accounts[2].reg_pwd = std::string(65, 'q');
+    SaveAccountSlots();
+    EXPECT_EQ(QueryText(db_path_, "select count(*) from system"), "1");
+
+    std::vector<size_t> loaded_order;
+    LoadAccountSlots([&](size_t slot) { loaded_order.push_back(slot); });
+    EXPECT_EQ(loaded_order, (std::vector<size_t>{0, 1}));
+    const AccountSlot& first = g_accounts[0];
+    EXPECT_EQ(first.reg_user, "o'brien");
+    EXPECT_EQ(first.login, "o'brien");
+    EXPECT_EQ(first.reg_pwd, std::string(64, 'p'));
+    EXPECT_EQ(first.reg_isp, "Tel'co");
+    EXPECT_EQ(first.reg_disp_name, hostile.reg_disp_name);
+    EXPECT_TRUE(first.is_default && first.phone_type && first.desk_answer_type && first.is_enable);
+    EXPECT_EQ(first.acc_id, -1);
+    // The configured slot 2 moves up to slot 1; its 65th password character is lost.
+    EXPECT_EQ(g_accounts[1].reg_user, "abc");
+    EXPECT_EQ(g_accounts[1].login, "abc");
+    EXPECT_EQ(g_accounts[1].reg_pwd, std::string(64, 'q'));
+    EXPECT_TRUE(g_accounts[2].reg_srv.empty());
+}
+
+TEST_F(DataStoreTest, AccountColumnsOfOtherToolsLoadCutAndAtMostThreeRows) {
+    const std::string values =
+        "(NULL, 'abc', '1x', NULL, 'yes', '" + std::string(200, 's') + "', '" +
+        std::string(70, 'u') + "', '123456789', 'isp', 'name')";
+    std::string sql;
+    for (int i = 0; i < 4; ++i) {
+        sql += "insert into account(desk_answer_type, phone_type, is_enable, is_default, reg_pwd,"
+               " reg_srv, reg_user, reg_timeout, reg_isp, reg_disp_name) values" + values + ";";
+    }
+    RunSql(db_path_, sql);
+    Open();
+    LoadAccountSlots(nullptr);
+    for (const AccountSlot& slot : g_accounts) {
+        EXPECT_EQ(slot.reg_srv, std::string(127, 's'));
+        EXPECT_EQ(slot.reg_user, std::string(63, 'u'));
+        EXPECT_EQ(slot.reg_timeout, "1234567");
+        EXPECT_FALSE(slot.desk_answer_type);
+        EXPECT_FALSE(slot.phone_type);  // 'abc' reads as 0
+        EXPECT_TRUE(slot.is_enable);    // '1x' reads as 1
+        EXPECT_FALSE(slot.is_default);
+    }
+    SaveAccountSlots();
+    EXPECT_EQ(QueryText(db_path_, "select count(*) from account"), "3");
+}
+
+TEST_F(DataStoreTest, SavingBeforeTheSlotsWereLoadedKeepsStoredAccounts) {
+    RunSql(db_path_, "insert into account(reg_srv, reg_user) values('pbx:5060', 'kept')");
+    Open();
+    SaveAccountSlots();
+    EXPECT_EQ(QueryText(db_path_, "select reg_user from account"), "kept");
+}
+
+TEST_F(DataStoreTest, FileThatIsNotADatabaseLeavesDefaultsAndStoresNothing) {
+    db_path_ = dir_.File("garbage.dat");
+    const std::string garbage(4096, 'G');
+    std::ofstream(db_path_) << garbage;
+    EXPECT_FALSE(OpenDatabase(db_path_));
+    LoadSystemSettings();
+    EXPECT_EQ(ReadLanguage(), 0);
+    EXPECT_EQ(g_settings.local_sip_port, 8200);
+    LoadAccountSlots(nullptr);
+    EXPECT_TRUE(NoAccountConfigured());
+    SaveSystemSettings();
+    ExecStatement("insert into history(number) values('1')");
+    EXPECT_EQ(LastInsertRowId(), 0);
+    std::ifstream in(db_path_);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+TEST_F(DataStoreTest, NewDatabaseFileIsPrivate) {
+    const std::string path = dir_.File("new.dat");
+    ASSERT_TRUE(OpenDatabase(path));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(ParseNumberTest, ReadsLikeAtoi) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"abc", 0}, {" \t42", 42}, {"+7", 7}, {"-12x", -12}, {"3.9", 3}, {"- 5", 0},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseNumber(text), expected) << text;
+}
+
+}  // namespace
