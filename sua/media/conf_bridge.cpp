@@ -1,0 +1,181 @@
+#include "sua/media/conf_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "sua/media/g711.h"
+
+namespace sua::media {
+namespace {
+
+int16_t clip16(float value) {
+    return static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+}
+
+int16_t clip16(int32_t value) {
+    return static_cast<int16_t>(std::clamp(value, int32_t{-32768}, int32_t{32767}));
+}
+
+}  // namespace
+
+unsigned signal_level_of(const int16_t* samples, unsigned count) {
+    if (count == 0) return 0;
+    long total = 0;
+    for (unsigned i = 0; i < count; ++i) total += std::abs(static_cast<int>(samples[i]));
+    long average = std::min(total / static_cast<long>(count), 32767L);
+    // Companded like G.711 so that the level follows loudness; silence gives 0.
+    return linear_to_ulaw(static_cast<int16_t>(average)) ^ 0xffu;
+}
+
+void apply_gain(int16_t* samples, unsigned count, float gain) {
+    if (gain == 1.0f) return;
+    for (unsigned i = 0; i < count; ++i) samples[i] = clip16(samples[i] * gain);
+}
+
+ConfBridge::ConfBridge(unsigned clock_rate, unsigned frame_samples, unsigned quality)
+    : clock_rate_(clock_rate), frame_samples_(frame_samples), quality_(quality), slots_(kMaxSlots),
+      mix_(frame_samples), mixed_(frame_samples) {
+    for (auto& slot : slots_) {
+        slot.sinks.assign(kMaxSlots, false);
+        slot.frame.assign(frame_samples, 0);
+    }
+    slots_[0].used = true;
+}
+
+bool ConfBridge::valid(ConfSlot slot) const {
+    return slot >= 0 && static_cast<unsigned>(slot) < kMaxSlots && slots_[slot].used;
+}
+
+Status ConfBridge::add_port(MediaPort* port, ConfSlot* slot, std::function<void()> on_idle) {
+    if (!port || !slot || port->clock_rate() == 0 || port->samples_per_frame() == 0) return E_INVALID_ARG;
+    if (port->channel_count() != 1) return E_NOT_SUPPORTED;
+    std::lock_guard lock(mutex_);
+    for (unsigned index = 1; index < kMaxSlots; ++index) {
+        Slot& free_slot = slots_[index];
+        if (free_slot.used) continue;
+        free_slot = Slot{};
+        free_slot.used = true;
+        free_slot.adapter = std::make_unique<PortAdapter>(port, clock_rate_, frame_samples_, quality_);
+        free_slot.on_idle = std::move(on_idle);
+        free_slot.sinks.assign(kMaxSlots, false);
+        free_slot.frame.assign(frame_samples_, 0);
+        for (auto& other : slots_) other.sinks[index] = false;
+        *slot = static_cast<ConfSlot>(index);
+        return SUCCESS;
+    }
+    return E_TOO_MANY;
+}
+
+Status ConfBridge::remove_port(ConfSlot slot) {
+    std::lock_guard lock(mutex_);
+    if (!valid(slot) || slot == 0) return E_INVALID_ARG;
+    slots_[slot].used = false;
+    slots_[slot].adapter.reset();
+    slots_[slot].on_idle = nullptr;
+    for (auto& other : slots_) other.sinks[slot] = false;
+    return SUCCESS;
+}
+
+void ConfBridge::forget_port(const MediaPort* port) {
+    ConfSlot holder = INVALID_ID;
+    {
+        std::lock_guard lock(mutex_);
+        for (unsigned index = 1; index < kMaxSlots; ++index)
+            if (slots_[index].used && slots_[index].adapter->port() == port) holder = static_cast<ConfSlot>(index);
+    }
+    if (holder != INVALID_ID) remove_port(holder);
+}
+
+Status ConfBridge::connect(ConfSlot source, ConfSlot sink) {
+    std::lock_guard lock(mutex_);
+    if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
+    slots_[source].sinks[sink] = true;
+    return SUCCESS;
+}
+
+Status ConfBridge::disconnect(ConfSlot source, ConfSlot sink) {
+    std::lock_guard lock(mutex_);
+    if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
+    if (!slots_[source].sinks[sink]) return E_NOT_FOUND;
+    slots_[source].sinks[sink] = false;
+    return SUCCESS;
+}
+
+Status ConfBridge::adjust_rx_level(ConfSlot slot, float level) {
+    std::lock_guard lock(mutex_);
+    if (!valid(slot) || !(level >= 0.0f)) return E_INVALID_ARG;
+    slots_[slot].rx_level = level;
+    return SUCCESS;
+}
+
+Status ConfBridge::adjust_tx_level(ConfSlot slot, float level) {
+    std::lock_guard lock(mutex_);
+    if (!valid(slot) || !(level >= 0.0f)) return E_INVALID_ARG;
+    slots_[slot].tx_level = level;
+    return SUCCESS;
+}
+
+Status ConfBridge::signal_level(ConfSlot slot, unsigned* tx_level, unsigned* rx_level) const {
+    std::lock_guard lock(mutex_);
+    if (!valid(slot)) return E_INVALID_ARG;
+    if (tx_level) *tx_level = slots_[slot].tx_signal;
+    if (rx_level) *rx_level = slots_[slot].rx_signal;
+    return SUCCESS;
+}
+
+void ConfBridge::tick(const int16_t* capture, int16_t* playback) {
+    std::lock_guard lock(mutex_);
+    read_sources(capture);
+    for (unsigned index = 0; index < kMaxSlots; ++index)
+        if (slots_[index].used) write_sink(static_cast<ConfSlot>(index), playback);
+}
+
+void ConfBridge::read_sources(const int16_t* capture) {
+    for (unsigned index = 0; index < kMaxSlots; ++index) {
+        Slot& slot = slots_[index];
+        slot.has_frame = false;
+        slot.rx_signal = 0;
+        if (!slot.used) continue;
+        bool feeds_anyone = std::find(slot.sinks.begin(), slot.sinks.end(), true) != slot.sinks.end();
+        if (index == 0) {
+            slot.has_frame = capture != nullptr;
+            if (capture) std::copy_n(capture, frame_samples_, slot.frame.begin());
+        } else {
+            // Every port is read each frame time so that players and streams keep their pace.
+            slot.has_frame = slot.adapter->get(slot.frame.data());
+        }
+        if (!slot.has_frame) continue;
+        apply_gain(slot.frame.data(), frame_samples_, slot.rx_level);
+        slot.rx_signal = signal_level_of(slot.frame.data(), frame_samples_);
+        slot.has_frame = feeds_anyone;
+    }
+}
+
+void ConfBridge::write_sink(ConfSlot index, int16_t* playback) {
+    Slot& sink = slots_[index];
+    bool any_source = false;
+    std::fill(mix_.begin(), mix_.end(), 0);
+    for (const auto& source : slots_) {
+        if (!source.used || !source.sinks[index]) continue;
+        any_source = true;
+        if (!source.has_frame) continue;
+        for (unsigned i = 0; i < frame_samples_; ++i) mix_[i] += source.frame[i];
+    }
+    sink.tx_signal = 0;
+    if (!any_source) {
+        if (index == 0 && playback) std::fill_n(playback, frame_samples_, int16_t{0});
+        if (sink.on_idle) sink.on_idle();
+        return;
+    }
+    for (unsigned i = 0; i < frame_samples_; ++i) mixed_[i] = clip16(mix_[i]);
+    apply_gain(mixed_.data(), frame_samples_, sink.tx_level);
+    sink.tx_signal = signal_level_of(mixed_.data(), frame_samples_);
+    if (index == 0) {
+        if (playback) std::copy(mixed_.begin(), mixed_.end(), playback);
+    } else {
+        sink.adapter->put(mixed_.data());
+    }
+}
+
+}  // namespace sua::media

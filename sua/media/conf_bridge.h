@@ -1,0 +1,71 @@
+// The conference bridge: slots joined by one-way connections (a routing matrix), mixed once
+// per frame time. Slot 0 is the sound device: its source is the capture, its sink the playback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sua/media/port_adapter.h"
+#include "sua/sua.h"
+
+namespace sua::media {
+
+class ConfBridge {
+public:
+    static constexpr unsigned kMaxSlots = 254;
+
+    ConfBridge(unsigned clock_rate, unsigned frame_samples, unsigned quality);
+
+    unsigned clock_rate() const { return clock_rate_; }
+    unsigned frame_samples() const { return frame_samples_; }
+
+    // on_idle runs in frame times when no source is connected to the port.
+    Status add_port(MediaPort* port, ConfSlot* slot, std::function<void()> on_idle = {});
+    Status remove_port(ConfSlot slot);
+    // Takes the port out of whatever slot holds it (nothing when none does).
+    void forget_port(const MediaPort* port);
+    Status connect(ConfSlot source, ConfSlot sink);
+    Status disconnect(ConfSlot source, ConfSlot sink);
+    Status adjust_rx_level(ConfSlot slot, float level);
+    Status adjust_tx_level(ConfSlot slot, float level);
+    Status signal_level(ConfSlot slot, unsigned* tx_level, unsigned* rx_level) const;
+
+    // One frame time. `capture` is slot 0's source (nullptr: silence); `playback` gets what
+    // is mixed for slot 0.
+    void tick(const int16_t* capture, int16_t* playback);
+
+private:
+    struct Slot {
+        bool used = false;
+        std::unique_ptr<PortAdapter> adapter;  // none for slot 0
+        std::function<void()> on_idle;
+        std::vector<bool> sinks;  // sinks[j]: this slot feeds slot j
+        float rx_level = 1.0f;
+        float tx_level = 1.0f;
+        unsigned rx_signal = 0;
+        unsigned tx_signal = 0;
+        std::vector<int16_t> frame;  // this frame time's source frame
+        bool has_frame = false;
+    };
+    bool valid(ConfSlot slot) const;
+    void read_sources(const int16_t* capture);
+    void write_sink(ConfSlot index, int16_t* playback);
+
+    unsigned clock_rate_;
+    unsigned frame_samples_;
+    unsigned quality_;
+    mutable std::mutex mutex_;
+    std::vector<Slot> slots_;
+    std::vector<int32_t> mix_;
+    std::vector<int16_t> mixed_;
+};
+
+// Average magnitude of a frame as a level 0..255 (0 silence).
+unsigned signal_level_of(const int16_t* samples, unsigned count);
+// Multiplies by a gain and clips to 16 bits.
+void apply_gain(int16_t* samples, unsigned count, float gain);
+
+}  // namespace sua::media

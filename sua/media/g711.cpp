@@ -1,0 +1,62 @@
+#include "sua/media/g711.h"
+
+namespace sua::media {
+namespace {
+
+constexpr int kUlawBias = 0x84;
+constexpr int kUlawClip = 32635;
+
+// Segment number of a magnitude: position of its highest set bit above bit 7 (0..7).
+int segment_of(int magnitude) {
+    int segment = 0;
+    for (int shifted = magnitude >> 8; shifted != 0 && segment < 7; shifted >>= 1) ++segment;
+    return segment;
+}
+
+}  // namespace
+
+uint8_t linear_to_ulaw(int16_t sample) {
+    int value = sample;
+    int sign = value < 0 ? 0x80 : 0;
+    int magnitude = value < 0 ? -value : value;
+    if (magnitude > kUlawClip) magnitude = kUlawClip;
+    magnitude += kUlawBias;
+    int segment = segment_of(magnitude);
+    int mantissa = (magnitude >> (segment + 3)) & 0x0f;
+    return static_cast<uint8_t>(~(sign | (segment << 4) | mantissa));
+}
+
+int16_t ulaw_to_linear(uint8_t code) {
+    int value = ~code & 0xff;
+    int segment = (value >> 4) & 0x07;
+    int mantissa = value & 0x0f;
+    int magnitude = (((mantissa << 3) + kUlawBias) << segment) - kUlawBias;
+    return static_cast<int16_t>((value & 0x80) ? -magnitude : magnitude);
+}
+
+uint8_t linear_to_alaw(int16_t sample) {
+    int value = sample;
+    int sign = value >= 0 ? 0x80 : 0;
+    // A-law works on 13-bit magnitudes; the negative side is one's complement.
+    int magnitude = value >= 0 ? value >> 3 : (-value - 1) >> 3;
+    int code;
+    if (magnitude < 32) {
+        code = magnitude >> 1;
+    } else {
+        int segment = 1;
+        for (int shifted = magnitude >> 6; shifted != 0 && segment < 7; shifted >>= 1) ++segment;
+        if (magnitude >= 4096) return static_cast<uint8_t>((sign | 0x7f) ^ 0x55);
+        code = (segment << 4) | ((magnitude >> segment) & 0x0f);
+    }
+    return static_cast<uint8_t>((sign | code) ^ 0x55);
+}
+
+int16_t alaw_to_linear(uint8_t code) {
+    int value = code ^ 0x55;
+    int segment = (value >> 4) & 0x07;
+    int mantissa = value & 0x0f;
+    int magnitude = segment == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (segment - 1);
+    return static_cast<int16_t>((value & 0x80) ? magnitude : -magnitude);
+}
+
+}  // namespace sua::media

@@ -1,0 +1,112 @@
+#include "sua/media/jitter_buffer.h"
+
+#include <algorithm>
+
+namespace sua::media {
+namespace {
+
+constexpr size_t kMaxFrameBytes = 1280;
+// Takes without underflow before the delay target shrinks by one frame.
+constexpr unsigned kTakesBeforeShrink = 500;
+// Concealment beyond this many missing frames in a row turns into silence.
+constexpr unsigned kMaxConcealedFrames = 10;
+
+}  // namespace
+
+JitterBuffer::JitterBuffer(const Settings& settings)
+    : settings_(settings), target_delay_(settings.initial_delay) {}
+
+bool JitterBuffer::put(int64_t sequence, const uint8_t* data, size_t len) {
+    std::lock_guard lock(mutex_);
+    if (len > kMaxFrameBytes) return false;
+    int64_t window = settings_.capacity;
+    bool jumped_back = ever_played_ && sequence + window <= next_sequence_;
+    if (ever_played_ && sequence < next_sequence_ && !jumped_back) return false;
+    if (frames_.count(sequence) != 0) return false;
+    bool far_ahead = !frames_.empty() && sequence >= frames_.begin()->first + window;
+    bool far_behind = !frames_.empty() && sequence + window <= frames_.rbegin()->first;
+    if (jumped_back || far_ahead || far_behind || (ever_played_ && sequence >= next_sequence_ + window)) {
+        // The sender jumped (new source or clock): start over from this frame.
+        restart();
+    }
+    frames_.emplace(sequence, std::vector<uint8_t>(data, data + len));
+    return true;
+}
+
+JitterBuffer::Result JitterBuffer::get(std::vector<uint8_t>* frame) {
+    std::lock_guard lock(mutex_);
+    if (!playing_) {
+        if (frames_.size() < target_delay_) {
+            if (ever_played_ && missing_in_a_row_ < kMaxConcealedFrames) {
+                ++missing_in_a_row_;
+                return Result::Missing;
+            }
+            return Result::Empty;
+        }
+        start_playing();
+    }
+    auto first = frames_.begin();
+    if (first == frames_.end()) {
+        // Underflow: wait for a deeper buffer before playing on.
+        playing_ = false;
+        target_delay_ = std::min(target_delay_ + 1, settings_.max_delay);
+        steady_takes_ = 0;
+        ++missing_in_a_row_;
+        return Result::Missing;
+    }
+    if (first->first != next_sequence_) {
+        ++next_sequence_;
+        ++missing_in_a_row_;
+        return Result::Missing;
+    }
+    frame->swap(first->second);
+    frames_.erase(first);
+    ++next_sequence_;
+    missing_in_a_row_ = 0;
+    adapt_after_take();
+    return Result::Frame;
+}
+
+void JitterBuffer::start_playing() {
+    playing_ = true;
+    int64_t oldest = frames_.begin()->first;
+    next_sequence_ = ever_played_ ? std::max(next_sequence_, oldest) : oldest;
+    ever_played_ = true;
+}
+
+void JitterBuffer::adapt_after_take() {
+    if (++steady_takes_ >= kTakesBeforeShrink) {
+        steady_takes_ = 0;
+        target_delay_ = std::max(target_delay_ - 1, settings_.min_delay);
+    }
+    // Far more buffered than the target: drop the oldest frame to catch up.
+    if (frames_.size() > target_delay_ + 2 && steady_takes_ % 50 == 0) {
+        frames_.erase(frames_.begin());
+        next_sequence_ = frames_.begin()->first;
+    }
+}
+
+void JitterBuffer::restart() {
+    frames_.clear();
+    playing_ = false;
+    ever_played_ = false;
+    missing_in_a_row_ = 0;
+}
+
+unsigned JitterBuffer::delay() const {
+    std::lock_guard lock(mutex_);
+    return target_delay_;
+}
+
+size_t JitterBuffer::buffered() const {
+    std::lock_guard lock(mutex_);
+    return frames_.size();
+}
+
+void JitterBuffer::reset() {
+    std::lock_guard lock(mutex_);
+    restart();
+    target_delay_ = settings_.initial_delay;
+}
+
+}  // namespace sua::media

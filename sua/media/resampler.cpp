@@ -1,0 +1,35 @@
+#include "sua/media/resampler.h"
+
+#include <speex/speex_resampler.h>
+
+#include <algorithm>
+
+namespace sua::media {
+
+Resampler::Resampler(unsigned from_rate, unsigned to_rate, unsigned quality)
+    : from_rate_(from_rate), to_rate_(to_rate) {
+    if (from_rate == to_rate) return;
+    int error = 0;
+    state_ = speex_resampler_init(1, from_rate, to_rate, static_cast<int>(std::min(quality, 10u)), &error);
+    if (state_) speex_resampler_skip_zeros(state_);
+}
+
+Resampler::~Resampler() {
+    if (state_) speex_resampler_destroy(state_);
+}
+
+void Resampler::process(const int16_t* in, unsigned count, std::vector<int16_t>* out) {
+    if (!state_) {
+        out->insert(out->end(), in, in + count);
+        return;
+    }
+    size_t start = out->size();
+    spx_uint32_t room = static_cast<spx_uint32_t>(static_cast<uint64_t>(count) * to_rate_ / from_rate_ + 16);
+    out->resize(start + room);
+    spx_uint32_t in_len = count;
+    spx_uint32_t out_len = room;
+    speex_resampler_process_int(state_, 0, in, &in_len, out->data() + start, &out_len);
+    out->resize(start + out_len);
+}
+
+}  // namespace sua::media
