@@ -27,7 +27,7 @@ constexpr Status E_INVALID_OP = 70013;
 constexpr Status E_TOO_MANY = 70010;       // call limit or table full
 constexpr Status E_TIMEDOUT = 70009;
 constexpr Status E_NOT_SUPPORTED = 70012;
-constexpr Status E_MSG_TOO_LONG = 171062;  // printed message longer than the transport allows
+constexpr Status E_MSG_TOO_LONG = 171023;  // printed message longer than the transport allows
 constexpr Status E_INVALID_DTMF = 220128;  // a DTMF digit outside 0-9 * # A-D
 constexpr Status E_NOT_INITIALIZED = 70019;  // engine not created / not initialised
 

@@ -1,0 +1,596 @@
+#include "sua/sip/endpoint.h"
+
+#include <sys/time.h>
+#include <osip2/osip_time.h>
+#include <osipparser2/osip_parser.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "sua/log.h"
+#include "sua/sip/message_builder.h"
+#include "sua/sip/wire_codec.h"
+
+namespace sua::sip {
+namespace {
+
+constexpr const char* kSender = "sip_endpoint";
+constexpr auto kDefaultTimeout = std::chrono::milliseconds(64 * DEFAULT_T1);
+constexpr int kBusyPollMs = 20;   // while transactions run, so osip's timers fire on time
+constexpr int kIdlePollMs = 500;
+constexpr int kDatagramsPerWake = 64;
+
+// "Request msg REGISTER/cseq=2" or "Response msg 200/REGISTER/cseq=2", as the TX/RX lines show it.
+std::string describe(const osip_message_t* msg) {
+    const std::string cseq = std::string(msg->cseq->method) + "/cseq=" + msg->cseq->number;
+    if (MSG_IS_REQUEST(msg)) return "Request msg " + cseq;
+    return "Response msg " + std::to_string(msg->status_code) + "/" + cseq;
+}
+
+// Where a response goes (RFC 3261 18.2.2 with RFC 3581): the received address when the
+// top Via has one, and the source port recorded in rport when it carries one.
+bool response_destination(const osip_message_t* response, std::string* host, unsigned* port) {
+    osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&response->vias, 0));
+    if (!via || !via->host) return false;
+    osip_generic_param_t* received = nullptr;
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    *host = received && received->gvalue ? received->gvalue : via->host;
+    *port = via->port ? static_cast<unsigned>(std::atoi(via->port)) : 5060;
+    if (rport && rport->gvalue && std::atoi(rport->gvalue) > 0)
+        *port = static_cast<unsigned>(std::atoi(rport->gvalue));
+    return true;
+}
+
+bool is_server(const osip_transaction_t* tr) { return tr->ctx_type == IST || tr->ctx_type == NIST; }
+
+bool has_to_tag(const osip_message_t* request) {
+    osip_uri_param_t* tag = nullptr;
+    return osip_to_get_tag(request->to, &tag) == OSIP_SUCCESS && tag && tag->gvalue;
+}
+
+}  // namespace
+
+class Endpoint::Impl {
+public:
+    explicit Impl(Endpoint& owner) : owner_(owner) {}
+
+    EndpointSettings settings;
+    TransportConfig transport_config;
+    osip_t* osip = nullptr;
+    UdpTransport transport;
+    TimerQueue timers;
+    std::map<std::string, RequestHandler> handlers;
+    StrayHandler ack_handler;
+    StrayHandler stray_response_handler;
+    std::function<std::string()> options_body;
+    std::map<TransactionId, ClientCallback> clients;
+    std::map<TransactionId, osip_transaction_t*> live;
+    std::vector<osip_transaction_t*> dead;
+    std::vector<std::function<void()>> shutdown_hooks;
+    std::chrono::milliseconds timeout = kDefaultTimeout;
+    bool pumping = false;
+    bool pump_again = false;
+
+    std::mutex posted_lock;
+    std::deque<std::function<void()>> posted;
+
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    int wake_fd = -1;
+
+    Status transmit(osip_message_t* msg, const std::string& host, unsigned port);
+    void receive(char* buffer, size_t length, const Peer& source);
+    void dispatch(osip_event_t* event, const Peer& source);
+    void pump();
+    void free_dead();
+    void client_event(osip_transaction_t* tr, int status, const osip_message_t* response);
+    void server_request(osip_transaction_t* tr, const osip_message_t* request);
+    void answer_unhandled(TransactionId tsx, const osip_message_t* request);
+    void killed(osip_transaction_t* tr);
+    void install_osip_callbacks();
+    void end_all_transactions();
+    void wake();
+    void run_worker();
+    void serve_once(bool readable);
+    void flush_posted();
+
+private:
+    Endpoint& owner_;
+};
+
+namespace {
+
+// osip2 calls back through plain functions; the endpoint is one per process.
+Endpoint::Impl* g_impl = nullptr;
+Endpoint::Impl& impl_of_instance() { return *g_impl; }
+
+int on_send(osip_transaction_t*, osip_message_t* msg, char* host, int port, int) {
+    std::string dest_host = host ? host : "";
+    unsigned dest_port = port > 0 ? static_cast<unsigned>(port) : 5060;
+    if (MSG_IS_RESPONSE(msg) && !response_destination(msg, &dest_host, &dest_port)) return -1;
+    return impl_of_instance().transmit(msg, dest_host, dest_port) == SUCCESS ? 0 : -1;
+}
+
+void on_client_response(int, osip_transaction_t* tr, osip_message_t* msg) {
+    impl_of_instance().client_event(tr, msg->status_code, msg);
+}
+
+void on_client_timeout(int, osip_transaction_t* tr, osip_message_t*) {
+    impl_of_instance().client_event(tr, 408, nullptr);
+}
+
+void on_transport_error(int type, osip_transaction_t* tr, int) {
+    if (type == OSIP_ICT_TRANSPORT_ERROR || type == OSIP_NICT_TRANSPORT_ERROR)
+        impl_of_instance().client_event(tr, 503, nullptr);
+}
+
+void on_server_request(int, osip_transaction_t* tr, osip_message_t* msg) {
+    impl_of_instance().server_request(tr, msg);
+}
+
+void on_kill(int, osip_transaction_t* tr) { impl_of_instance().killed(tr); }
+
+}  // namespace
+
+void Endpoint::Impl::install_osip_callbacks() {
+    osip_set_cb_send_message(osip, &on_send);
+    for (int type : {OSIP_ICT_STATUS_1XX_RECEIVED, OSIP_ICT_STATUS_2XX_RECEIVED,
+                     OSIP_ICT_STATUS_3XX_RECEIVED, OSIP_ICT_STATUS_4XX_RECEIVED,
+                     OSIP_ICT_STATUS_5XX_RECEIVED, OSIP_ICT_STATUS_6XX_RECEIVED,
+                     OSIP_NICT_STATUS_1XX_RECEIVED, OSIP_NICT_STATUS_2XX_RECEIVED,
+                     OSIP_NICT_STATUS_3XX_RECEIVED, OSIP_NICT_STATUS_4XX_RECEIVED,
+                     OSIP_NICT_STATUS_5XX_RECEIVED, OSIP_NICT_STATUS_6XX_RECEIVED})
+        osip_set_message_callback(osip, type, &on_client_response);
+    osip_set_message_callback(osip, OSIP_ICT_STATUS_TIMEOUT, &on_client_timeout);
+    osip_set_message_callback(osip, OSIP_NICT_STATUS_TIMEOUT, &on_client_timeout);
+    for (int type : {OSIP_IST_INVITE_RECEIVED, OSIP_NIST_REGISTER_RECEIVED, OSIP_NIST_BYE_RECEIVED,
+                     OSIP_NIST_OPTIONS_RECEIVED, OSIP_NIST_INFO_RECEIVED, OSIP_NIST_CANCEL_RECEIVED,
+                     OSIP_NIST_NOTIFY_RECEIVED, OSIP_NIST_SUBSCRIBE_RECEIVED,
+                     OSIP_NIST_UNKNOWN_REQUEST_RECEIVED})
+        osip_set_message_callback(osip, type, &on_server_request);
+    for (int type : {OSIP_ICT_KILL_TRANSACTION, OSIP_IST_KILL_TRANSACTION,
+                     OSIP_NICT_KILL_TRANSACTION, OSIP_NIST_KILL_TRANSACTION})
+        osip_set_kill_transaction_callback(osip, type, &on_kill);
+    for (int type : {OSIP_ICT_TRANSPORT_ERROR, OSIP_IST_TRANSPORT_ERROR,
+                     OSIP_NICT_TRANSPORT_ERROR, OSIP_NIST_TRANSPORT_ERROR})
+        osip_set_transport_error_callback(osip, type, &on_transport_error);
+}
+
+Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
+    std::string datagram;
+    const Status encoded = encode_message(msg, &datagram);
+    if (encoded != SUCCESS) return encoded;
+    const Status sent = transport.send_to(host, port, datagram.data(), datagram.size());
+    if (settings.msg_logging) {
+        log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
+                  static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", host.c_str(),
+                  static_cast<int>(port), static_cast<int>(datagram.size()), datagram.data());
+    }
+    return sent;
+}
+
+void Endpoint::Impl::receive(char* buffer, size_t length, const Peer& source) {
+    const Decoded decoded = decode_datagram(buffer, length);
+    if (decoded.outcome == Decoded::PARSE_ERROR) {
+        log_write(1, kSender, "Error processing %d bytes packet from %s %s:%d %.*s:\n%.*s\n-- end of packet.",
+                  static_cast<int>(length), "UDP", source.host.c_str(), static_cast<int>(source.port),
+                  static_cast<int>(decoded.error.size()), decoded.error.data(),
+                  static_cast<int>(decoded.text_length), decoded.text);
+        return;
+    }
+    if (decoded.outcome != Decoded::MESSAGE) return;
+    osip_message_t* msg = decoded.event->sip;
+    if (settings.msg_logging) {
+        log_write(4, kSender, "RX %d bytes %s from %s %s:%d:\n%.*s\n--end msg--",
+                  static_cast<int>(length), describe(msg).c_str(), "UDP", source.host.c_str(),
+                  static_cast<int>(source.port), static_cast<int>(decoded.text_length), decoded.text);
+    }
+    if (MSG_IS_REQUEST(msg))
+        osip_message_fix_last_via_header(msg, source.host.c_str(), static_cast<int>(source.port));
+    dispatch(decoded.event, source);
+}
+
+void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
+    osip_message_t* msg = event->sip;
+    if (osip_find_transaction_and_add_event(osip, event) == OSIP_SUCCESS) {
+        pump();
+        return;
+    }
+    if (MSG_IS_RESPONSE(msg)) {
+        const bool invite_2xx = MSG_IS_STATUS_2XX(msg) && std::strcmp(msg->cseq->method, "INVITE") == 0;
+        if (invite_2xx && stray_response_handler) stray_response_handler(msg, source);
+        osip_event_free(event);
+        return;
+    }
+    if (MSG_IS_ACK(msg)) {
+        if (ack_handler) ack_handler(msg, source);
+        osip_event_free(event);
+        return;
+    }
+    osip_transaction_t* tr = osip_create_transaction(osip, event);
+    if (!tr) {
+        osip_event_free(event);
+        return;
+    }
+    live[tr->transactionid] = tr;
+    osip_transaction_add_event(tr, event);
+    pump();
+}
+
+// Runs the state machines until no event is left. Handlers may send (and so add events)
+// from inside; those are picked up by another round instead of a nested run.
+void Endpoint::Impl::pump() {
+    if (pumping) {
+        pump_again = true;
+        return;
+    }
+    pumping = true;
+    do {
+        pump_again = false;
+        osip_ict_execute(osip);
+        osip_ist_execute(osip);
+        osip_nict_execute(osip);
+        osip_nist_execute(osip);
+    } while (pump_again);
+    pumping = false;
+    free_dead();
+}
+
+void Endpoint::Impl::free_dead() {
+    std::vector<osip_transaction_t*> ended;
+    ended.swap(dead);
+    for (osip_transaction_t* tr : ended) osip_transaction_free(tr);
+}
+
+void Endpoint::Impl::client_event(osip_transaction_t* tr, int status, const osip_message_t* response) {
+    auto found = clients.find(tr->transactionid);
+    if (found == clients.end()) return;
+    ClientCallback callback = found->second;
+    if (status >= 200) clients.erase(found);
+    if (callback) callback(ClientEvent{status, response});
+}
+
+void Endpoint::Impl::server_request(osip_transaction_t* tr, const osip_message_t* request) {
+    auto handler = handlers.find(request->sip_method);
+    if (handler != handlers.end() && handler->second) {
+        handler->second(tr->transactionid, request);
+        return;
+    }
+    answer_unhandled(tr->transactionid, request);
+}
+
+void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* request) {
+    int code = 501;
+    if (std::strcmp(request->sip_method, "OPTIONS") == 0) code = 200;
+    else if (std::strcmp(request->sip_method, "CANCEL") == 0 || has_to_tag(request)) code = 481;
+    osip_message_t* response = build_response(request, code);
+    if (!response) return;
+    osip_message_set_allow(response, "INVITE, ACK, BYE, CANCEL, OPTIONS");
+    if (code == 200) {
+        osip_message_set_accept(response, "application/sdp");
+        if (options_body) set_body(response, "application/sdp", options_body());
+    }
+    owner_.send_response(tsx, response);
+}
+
+void Endpoint::Impl::killed(osip_transaction_t* tr) {
+    osip_remove_transaction(osip, tr);
+    live.erase(tr->transactionid);
+    if (clients.count(tr->transactionid)) client_event(tr, 408, nullptr);
+    dead.push_back(tr);
+}
+
+void Endpoint::Impl::end_all_transactions() {
+    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
+                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
+    for (osip_list_t* list : lists) {
+        while (osip_list_size(list) > 0) {
+            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, 0));
+            osip_remove_transaction(osip, tr);
+            osip_transaction_free(tr);
+        }
+    }
+    free_dead();
+    clients.clear();
+    live.clear();
+}
+
+void Endpoint::Impl::wake() {
+    if (wake_fd < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(wake_fd, &one, sizeof one);
+}
+
+void Endpoint::Impl::serve_once(bool readable) {
+    std::lock_guard<std::recursive_mutex> hold(owner_.lock());
+    for (int i = 0; readable && i < kDatagramsPerWake; ++i) {
+        char buffer[MAX_PACKET_LEN + 1];
+        Peer source;
+        const long length = transport.receive(buffer, MAX_PACKET_LEN, &source);
+        if (length < 0) break;
+        receive(buffer, static_cast<size_t>(length), source);
+    }
+    osip_timers_ict_execute(osip);
+    osip_timers_ist_execute(osip);
+    osip_timers_nict_execute(osip);
+    osip_timers_nist_execute(osip);
+    osip_retransmissions_execute(osip);
+    pump();
+    timers.run_due();
+}
+
+void Endpoint::Impl::run_worker() {
+    while (!stopping) {
+        int wait_ms = kIdlePollMs;
+        {
+            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
+            if (!live.empty() || osip_list_size(&osip->ixt_retransmissions) > 0) wait_ms = kBusyPollMs;
+            const auto next = timers.time_to_next(std::chrono::milliseconds(wait_ms));
+            wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count());
+        }
+        pollfd fds[2] = {{transport.fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        poll(fds, 2, wait_ms);
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = read(wake_fd, &count, sizeof count);
+        }
+        serve_once(fds[0].revents & POLLIN);
+        flush_posted();
+    }
+}
+
+void Endpoint::Impl::flush_posted() {
+    for (;;) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> hold(posted_lock);
+            if (posted.empty()) return;
+            action = std::move(posted.front());
+            posted.pop_front();
+        }
+        action();
+    }
+}
+
+Endpoint& Endpoint::instance() {
+    static Endpoint endpoint;
+    return endpoint;
+}
+
+Endpoint::Endpoint() : impl_(std::make_unique<Impl>(*this)) { g_impl = impl_.get(); }
+
+Status Endpoint::init(const EndpointSettings& settings) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (impl_->osip) return E_INVALID_OP;
+    if (osip_init(&impl_->osip) != OSIP_SUCCESS) return E_NO_MEMORY;
+    impl_->settings = settings;
+    impl_->install_osip_callbacks();
+    return SUCCESS;
+}
+
+bool Endpoint::is_initialised() const { return impl_->osip != nullptr; }
+
+Status Endpoint::open_transport(const TransportConfig& config) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!impl_->osip) return E_NOT_INITIALIZED;
+    if (impl_->transport.is_open()) return E_INVALID_OP;
+    const Status opened = impl_->transport.open(config.bound_addr, config.port);
+    if (opened == SUCCESS) impl_->transport_config = config;
+    return opened;
+}
+
+Status Endpoint::start() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!impl_->osip) return E_NOT_INITIALIZED;
+    if (impl_->worker.joinable()) return SUCCESS;
+    impl_->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl_->wake_fd < 0) return E_UNKNOWN;
+    impl_->stopping = false;
+    impl_->worker = std::thread([this] { impl_->run_worker(); });
+    return SUCCESS;
+}
+
+void Endpoint::add_shutdown_hook(std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->shutdown_hooks.push_back(std::move(hook));
+}
+
+void Endpoint::shutdown() {
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (!impl_->osip) return;
+        hooks.swap(impl_->shutdown_hooks);
+    }
+    for (auto& hook : hooks) hook();
+    if (impl_->worker.joinable()) {
+        impl_->stopping = true;
+        impl_->wake();
+        impl_->worker.join();
+    }
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->end_all_transactions();
+    osip_release(impl_->osip);
+    impl_->osip = nullptr;
+    impl_->timers.clear();
+    impl_->handlers.clear();
+    impl_->ack_handler = nullptr;
+    impl_->stray_response_handler = nullptr;
+    impl_->options_body = nullptr;
+    impl_->transport.close();
+    if (impl_->wake_fd >= 0) close(impl_->wake_fd);
+    impl_->wake_fd = -1;
+    impl_->timeout = kDefaultTimeout;
+    std::lock_guard<std::mutex> posted_hold(impl_->posted_lock);
+    impl_->posted.clear();
+}
+
+Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, TransactionId* id) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!request) return E_INVALID_ARG;
+    Status status = SUCCESS;
+    std::string probe;
+    if (!impl_->osip) status = E_NOT_INITIALIZED;
+    else if (!impl_->transport.is_open()) status = E_INVALID_OP;
+    else if (!MSG_IS_REQUEST(request) || MSG_IS_ACK(request)) status = E_INVALID_ARG;
+    else status = encode_message(request, &probe);
+    osip_transaction_t* tr = nullptr;
+    if (status == SUCCESS &&
+        osip_transaction_init(&tr, MSG_IS_INVITE(request) ? ICT : NICT, impl_->osip, request) != OSIP_SUCCESS)
+        status = E_INVALID_ARG;
+    if (status != SUCCESS) {
+        osip_message_free(request);
+        return status;
+    }
+    timeval deadline{};
+    osip_gettimeofday(&deadline, nullptr);
+    add_gettimeofday(&deadline, static_cast<int>(impl_->timeout.count()));
+    if (tr->ict_context) {
+        tr->ict_context->timer_b_length = static_cast<int>(impl_->timeout.count());
+        tr->ict_context->timer_b_start = deadline;
+    }
+    if (tr->nict_context) {
+        tr->nict_context->timer_f_length = static_cast<int>(impl_->timeout.count());
+        tr->nict_context->timer_f_start = deadline;
+    }
+    impl_->clients[tr->transactionid] = std::move(on_event);
+    impl_->live[tr->transactionid] = tr;
+    if (id) *id = tr->transactionid;
+    osip_transaction_add_event(tr, osip_new_outgoing_sipmessage(request));
+    impl_->pump();
+    impl_->wake();
+    return SUCCESS;
+}
+
+Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    auto found = impl_->live.find(tsx);
+    Status status = SUCCESS;
+    std::string probe;
+    if (!response || !MSG_IS_RESPONSE(response)) status = E_INVALID_ARG;
+    else if (found == impl_->live.end() || !is_server(found->second)) status = E_NOT_FOUND;
+    else status = encode_message(response, &probe);
+    if (status != SUCCESS) {
+        if (response) osip_message_free(response);
+        return status;
+    }
+    osip_transaction_add_event(found->second, osip_new_outgoing_sipmessage(response));
+    impl_->pump();
+    impl_->wake();
+    return SUCCESS;
+}
+
+const osip_message_t* Endpoint::server_request(TransactionId tsx) const {
+    auto found = impl_->live.find(tsx);
+    if (found == impl_->live.end() || !is_server(found->second)) return nullptr;
+    return found->second->orig_request;
+}
+
+TransactionId Endpoint::find_invite_server_transaction(const osip_message_t* cancel) const {
+    osip_via_t* cancel_via = static_cast<osip_via_t*>(osip_list_get(&cancel->vias, 0));
+    osip_generic_param_t* cancel_branch = nullptr;
+    if (!cancel_via) return kNoTransaction;
+    osip_via_param_get_byname(cancel_via, const_cast<char*>("branch"), &cancel_branch);
+    if (!cancel_branch || !cancel_branch->gvalue) return kNoTransaction;
+    for (const auto& [id, tr] : impl_->live) {
+        if (tr->ctx_type != IST || !tr->orig_request) continue;
+        osip_generic_param_t* branch = nullptr;
+        osip_via_param_get_byname(tr->topvia, const_cast<char*>("branch"), &branch);
+        if (branch && branch->gvalue && std::strcmp(branch->gvalue, cancel_branch->gvalue) == 0)
+            return id;
+    }
+    return kNoTransaction;
+}
+
+Status Endpoint::send_stateless(osip_message_t* message, const std::string& host, unsigned port) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!message) return E_INVALID_ARG;
+    const Status sent = impl_->transport.is_open() ? impl_->transmit(message, host, port) : E_INVALID_OP;
+    osip_message_free(message);
+    return sent;
+}
+
+Status Endpoint::send_raw(const std::string& host, unsigned port, const std::string& bytes) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return impl_->transport.send_to(host, port, bytes.data(), bytes.size());
+}
+
+void Endpoint::set_request_handler(const std::string& method, RequestHandler handler) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->handlers[method] = std::move(handler);
+}
+
+void Endpoint::set_ack_handler(StrayHandler handler) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->ack_handler = std::move(handler);
+}
+
+void Endpoint::set_stray_response_handler(StrayHandler handler) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->stray_response_handler = std::move(handler);
+}
+
+void Endpoint::set_options_body(std::function<std::string()> provider) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->options_body = std::move(provider);
+}
+
+void Endpoint::handle_datagram(char* buffer, size_t length, const Peer& source) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!impl_->osip) return;
+    impl_->receive(buffer, length, source);
+}
+
+TimerId Endpoint::schedule(std::chrono::milliseconds delay, std::function<void()> action) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const TimerId id = impl_->timers.schedule(delay, std::move(action));
+    impl_->wake();
+    return id;
+}
+
+void Endpoint::cancel(TimerId id) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->timers.cancel(id);
+}
+
+void Endpoint::post(std::function<void()> action) {
+    {
+        std::lock_guard<std::mutex> hold(impl_->posted_lock);
+        impl_->posted.push_back(std::move(action));
+    }
+    impl_->wake();
+}
+
+unsigned Endpoint::local_port() const { return impl_->transport.port(); }
+
+bool Endpoint::has_transport() const { return impl_->transport.is_open(); }
+
+std::string Endpoint::local_address_towards(const std::string& host, unsigned port) const {
+    if (!impl_->transport_config.public_addr.empty()) return impl_->transport_config.public_addr;
+    return impl_->transport.local_address_towards(host, port);
+}
+
+std::string Endpoint::contact_towards(const std::string& user, const std::string& host,
+                                      unsigned port) const {
+    const std::string at = user.empty() ? "" : user + "@";
+    return "<sip:" + at + local_address_towards(host, port) + ":" + std::to_string(local_port()) + ">";
+}
+
+const std::string& Endpoint::user_agent() const { return impl_->settings.user_agent; }
+
+void Endpoint::set_transaction_timeout(std::chrono::milliseconds timeout) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->timeout = timeout;
+}
+
+}  // namespace sua::sip

@@ -1,0 +1,130 @@
+// The SIP endpoint: the one place where messages enter and leave the engine.
+//
+// It owns the UDP transport, the osip2 transaction state machines, the timers and the
+// SIP worker thread, and it guards all of them with the engine lock. Modules above it
+// (registration, calls) send requests in client transactions, answer requests in server
+// transactions and register a handler per request method.
+//
+// Threads and the lock:
+// - Every handler, client callback and timer action runs on the SIP worker thread (or on
+//   the thread of the API call that caused it) with the engine lock held. Take lock() in
+//   every API function before touching endpoint state.
+// - Application callbacks must never run with the lock held: hand them to post(), which
+//   runs them on the worker once the lock is released, in posting order.
+//
+// Ownership: osip_message_t objects handed to send_* belong to the endpoint from then on
+// (also when the call fails). Messages given to handlers are only valid during the call.
+#pragma once
+
+#include <sys/time.h>  // osip2 uses timeval without including it
+#include <osip2/osip.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sua/sip/timer_queue.h"
+#include "sua/sip/udp_transport.h"
+#include "sua/sua.h"
+
+namespace sua::sip {
+
+// Names a live transaction; stale ids are refused, never dereferenced.
+using TransactionId = int;
+constexpr TransactionId kNoTransaction = -1;
+
+// What a client transaction reports: each provisional response, then one final outcome.
+struct ClientEvent {
+    int status = 0;                            // SIP code; 408 on timeout, 503 on transport error
+    const osip_message_t* response = nullptr;  // null on timeout and transport error
+    bool is_final() const { return status >= 200; }
+};
+using ClientCallback = std::function<void(const ClientEvent&)>;
+
+// A new request in its own server transaction; answer it with send_response(tsx, ...).
+using RequestHandler = std::function<void(TransactionId tsx, const osip_message_t* request)>;
+// A message that belongs to no transaction: an ACK for a 2xx, or a retransmitted 2xx
+// of an INVITE whose client transaction has ended.
+using StrayHandler = std::function<void(const osip_message_t* message, const Peer& source)>;
+
+struct EndpointSettings {
+    std::string user_agent;
+    bool msg_logging = true;  // TX/RX lines at level 4
+};
+
+class Endpoint {
+public:
+    static Endpoint& instance();
+
+    // --- life cycle (the engine's create/init/transport_create/start/destroy) ---
+    Status init(const EndpointSettings& settings);
+    Status open_transport(const TransportConfig& config);
+    Status start();
+    // Runs the shutdown hooks, stops the worker, ends every transaction, closes the socket.
+    void shutdown();
+    bool is_initialised() const;
+    // Modules add a step that shutdown runs first (worker still running, lock not held),
+    // for example ending calls or unregistering; each step bounds its own waiting.
+    void add_shutdown_hook(std::function<void()> hook);
+
+    std::recursive_mutex& lock() { return lock_; }
+
+    // --- sending ---
+    // Sends a request in a new client transaction (INVITE or non-INVITE by its method).
+    // E_MSG_TOO_LONG when its printed form exceeds the transport's limit; nothing is sent then.
+    Status send_request(osip_message_t* request, ClientCallback on_event,
+                        TransactionId* id = nullptr);
+    // Answers a request received in server transaction tsx. Provisional responses may be
+    // followed by others; a final one completes the transaction.
+    Status send_response(TransactionId tsx, osip_message_t* response);
+    // The request that opened server transaction tsx, or null when it has ended.
+    const osip_message_t* server_request(TransactionId tsx) const;
+    // The INVITE server transaction a CANCEL refers to, or kNoTransaction.
+    TransactionId find_invite_server_transaction(const osip_message_t* cancel) const;
+    // Sends outside any transaction (ACK for a 2xx, retransmission of a 2xx) to host:port.
+    Status send_stateless(osip_message_t* message, const std::string& host, unsigned port);
+    // Sends bytes as they are, not enciphered (CR LF keep-alives).
+    Status send_raw(const std::string& host, unsigned port, const std::string& bytes);
+
+    // --- receiving ---
+    // Requests of a method (upper case, "INVITE", "BYE", "CANCEL", ...). Requests without a
+    // handler are answered by the endpoint: OPTIONS with 200, the rest with 501.
+    void set_request_handler(const std::string& method, RequestHandler handler);
+    void set_ack_handler(StrayHandler handler);
+    void set_stray_response_handler(StrayHandler handler);
+    // SDP body of the 200 answering OPTIONS; empty text sends no body.
+    void set_options_body(std::function<std::string()> provider);
+    // The receive path for one datagram (the worker calls it; tests and fuzzing too).
+    // `buffer` must have room for length + 1 bytes.
+    void handle_datagram(char* buffer, size_t length, const Peer& source);
+
+    // --- timers and deferred work ---
+    TimerId schedule(std::chrono::milliseconds delay, std::function<void()> action);
+    void cancel(TimerId id);
+    // Runs action on the worker thread after the engine lock is released.
+    void post(std::function<void()> action);
+
+    // --- addresses ---
+    unsigned local_port() const;
+    bool has_transport() const;
+    // The address this host uses towards host:port (public address when configured).
+    std::string local_address_towards(const std::string& host, unsigned port) const;
+    // "<sip:user@address:port>" as seen from host:port.
+    std::string contact_towards(const std::string& user, const std::string& host,
+                                unsigned port) const;
+    const std::string& user_agent() const;
+
+    // Client transactions give up after this long (RFC 3261 timers B and F: 32 s).
+    void set_transaction_timeout(std::chrono::milliseconds timeout);
+
+    class Impl;
+
+private:
+    Endpoint();
+    std::recursive_mutex lock_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sua::sip

@@ -1,0 +1,47 @@
+// The UDP socket of the SIP transport.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+#include "sua/sua.h"
+
+namespace sua::sip {
+
+struct Peer {
+    std::string host;  // numeric address
+    unsigned port = 0;
+};
+
+class UdpTransport {
+public:
+    UdpTransport() = default;
+    UdpTransport(const UdpTransport&) = delete;
+    UdpTransport& operator=(const UdpTransport&) = delete;
+    ~UdpTransport();
+
+    // E_ADDR_IN_USE when the port is taken.
+    Status open(const std::string& bound_addr, unsigned port);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    unsigned port() const { return port_; }
+
+    // Resolves host (a name or a numeric address) and sends one datagram.
+    Status send_to(const std::string& host, unsigned port, const char* data, size_t length);
+    // Reads one datagram without blocking; returns its length, or -1 when none is waiting.
+    long receive(char* buffer, size_t capacity, Peer* from);
+    // The local address the system would use to reach host (for Via and Contact).
+    std::string local_address_towards(const std::string& host, unsigned port) const;
+
+private:
+    int fd_ = -1;
+    unsigned port_ = 0;
+    std::string bound_addr_;
+};
+
+// Resolves a host name or numeric IPv4 address; false when it cannot.
+bool resolve_ipv4(const std::string& host, unsigned port, sockaddr_in* out);
+
+}  // namespace sua::sip
