@@ -1,0 +1,89 @@
+// Cipher c1: the two halves of the key text XORed together over each whole block of their length.
+#include <cstring>
+
+#include "sipstack/crypto/crypto_state.h"
+#include "sua/log.h"
+
+using sipcpe_crypto_internal::kLogLevel;
+using sipcpe_crypto_internal::kLogSender;
+
+namespace {
+
+enum class Direction { encrypt, decrypt };
+
+// Logs the key's halves and returns the sub-key length, or 0 for a key shorter than 2.
+int32_t subkey_length(const char* key) {
+    const size_t key_len = std::strlen(key);
+    if (key_len < 2) {
+        sua::log_write(kLogLevel, kLogSender, "c1 key too short\n");
+        return 0;
+    }
+    const int32_t half = static_cast<int32_t>(key_len / 2);
+    sua::log_write(kLogLevel, kLogSender, "key length is %d\n", static_cast<int>(key_len));
+    sua::log_write(kLogLevel, kLogSender, "subkey length is %d\n", half);
+    sua::log_write(kLogLevel, kLogSender, "k1 is %.*s\n", half, key);
+    sua::log_write(kLogLevel, kLogSender, "k2 is %.*s\n", half, key + half);
+    return half;
+}
+
+// XORs each whole block of src into dst (which may be src); a shorter tail is copied unchanged.
+void xor_blocks(unsigned char* dst, const unsigned char* src, int32_t len, const char* key,
+                int32_t half) {
+    const int32_t blocks = len / half;
+    sua::log_write(kLogLevel, kLogSender, "cycle number is %d\n", blocks);
+    const int32_t whole = blocks * half;
+    for (int32_t i = 0; i < whole; ++i) {
+        const int32_t j = i % half;
+        dst[i] = src[i] ^ static_cast<unsigned char>(key[j] ^ key[half + j]);
+    }
+    for (int32_t i = whole; i < len; ++i) dst[i] = src[i];
+}
+
+// The data is shown as text: up to its first NUL or its length.
+void log_result(const char* data, int32_t len, Direction direction, bool show_data) {
+    const char* verb = direction == Direction::encrypt ? "encrypted" : "decrypted";
+    if (show_data) sua::log_write(kLogLevel, kLogSender, "%s data is %.*s\n", verb, len, data);
+    sua::log_write(kLogLevel, kLogSender, "%s data len is %d\n", verb, len);
+}
+
+int transform_inplace(char* data, int32_t* len, const char* key, Direction direction) {
+    if (!data || !len || !key || *len < 0) return -1;
+    const int32_t half = subkey_length(key);
+    if (half == 0) return -1;
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    xor_blocks(bytes, bytes, *len, key, half);
+    log_result(data, *len, direction, true);
+    return 0;
+}
+
+int transform_copy(char* dst, int32_t* dst_len, const char* src, int32_t src_len,
+                   const char* key, Direction direction) {
+    if (!dst || !dst_len || !src || !key || src_len < 0) return -1;
+    const int32_t half = subkey_length(key);
+    if (half == 0) return -1;
+    xor_blocks(reinterpret_cast<unsigned char*>(dst), reinterpret_cast<const unsigned char*>(src),
+               src_len, key, half);
+    *dst_len = src_len;
+    log_result(dst, src_len, direction, direction == Direction::encrypt);
+    return 0;
+}
+
+}  // namespace
+
+int halfkey_xor_encrypt_inplace(char* data, int32_t* len, const char* key) {
+    return transform_inplace(data, len, key, Direction::encrypt);
+}
+
+int halfkey_xor_decrypt_inplace(char* data, int32_t* len, const char* key) {
+    return transform_inplace(data, len, key, Direction::decrypt);
+}
+
+int halfkey_xor_encrypt_copy(char* dst, int32_t* dst_len, const char* src, int32_t src_len,
+                             const char* key) {
+    return transform_copy(dst, dst_len, src, src_len, key, Direction::encrypt);
+}
+
+int halfkey_xor_decrypt_copy(char* dst, int32_t* dst_len, const char* src, int32_t src_len,
+                             const char* key) {
+    return transform_copy(dst, dst_len, src, src_len, key, Direction::decrypt);
+}
