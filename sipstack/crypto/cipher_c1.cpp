@@ -26,17 +26,33 @@ int32_t subkey_length(const char* key) {
     return half;
 }
 
+// XORs one block with k1 ^ k2, eight bytes at a time where the block allows.
+void xor_block(unsigned char* dst, const unsigned char* src, const unsigned char* k1,
+               const unsigned char* k2, int32_t half) {
+    int32_t j = 0;
+    for (; j + 8 <= half; j += 8) {
+        uint64_t data, a, b;
+        std::memcpy(&data, src + j, 8);
+        std::memcpy(&a, k1 + j, 8);
+        std::memcpy(&b, k2 + j, 8);
+        data ^= a ^ b;
+        std::memcpy(dst + j, &data, 8);
+    }
+    for (; j < half; ++j) dst[j] = src[j] ^ k1[j] ^ k2[j];
+}
+
 // XORs each whole block of src into dst (which may be src); a shorter tail is copied unchanged.
 void xor_blocks(unsigned char* dst, const unsigned char* src, int32_t len, const char* key,
                 int32_t half) {
     const int32_t blocks = len / half;
     sua::log_write(kLogLevel, kLogSender, "cycle number is %d\n", blocks);
+    const auto* k1 = reinterpret_cast<const unsigned char*>(key);
+    const auto* k2 = k1 + half;
     const int32_t whole = blocks * half;
-    for (int32_t i = 0; i < whole; ++i) {
-        const int32_t j = i % half;
-        dst[i] = src[i] ^ static_cast<unsigned char>(key[j] ^ key[half + j]);
+    for (int32_t block = 0; block < whole; block += half) {
+        xor_block(dst + block, src + block, k1, k2, half);
     }
-    for (int32_t i = whole; i < len; ++i) dst[i] = src[i];
+    if (dst != src) std::memcpy(dst + whole, src + whole, len - whole);
 }
 
 // The data is shown as text: up to its first NUL or its length.
@@ -56,8 +72,8 @@ int transform_inplace(char* data, int32_t* len, const char* key, Direction direc
     return 0;
 }
 
-int transform_copy(char* dst, int32_t* dst_len, const char* src, int32_t src_len,
-                   const char* key, Direction direction) {
+int transform_copy(char* dst, int32_t* dst_len, const char* src, int32_t src_len, const char* key,
+                   Direction direction) {
     if (!dst || !dst_len || !src || !key || src_len < 0) return -1;
     const int32_t half = subkey_length(key);
     if (half == 0) return -1;

@@ -10,8 +10,8 @@ using sipcpe_crypto_internal::kLogSender;
 
 namespace {
 
-constexpr int kLineSize = 1024;   // longer lines are handled in pieces of 1023 characters
-constexpr int kFieldSize = 100;   // cipher token and key, 99 characters each
+constexpr int kLineSize = 1024;  // longer lines are handled in pieces of 1023 characters
+constexpr int kFieldSize = 100;  // cipher token and key, 99 characters each
 
 // A %99s conversion that stopped before a blank or the end of the text cut a longer field.
 bool field_was_cut(const char* line, int field_end) {
@@ -27,9 +27,8 @@ bool parse_and_add(const char* line) {
     int token_end = 0;
     int key_end = 0;
     static_assert(kFieldSize == 100, "the widths below leave room for the NUL");
-    const int fields =
-        std::sscanf(line, "%d c%99s%n %99s%n", &security_index, cipher_token, &token_end, key,
-                    &key_end);
+    const int fields = std::sscanf(line, "%d c%99s%n %99s%n", &security_index, cipher_token,
+                                   &token_end, key, &key_end);
     if (fields != 3) return false;
     if (field_was_cut(line, token_end) || field_was_cut(line, key_end)) return false;
     return sipcpe_crypto_add_entry(security_index, cipher_token, key) == 0;
@@ -56,8 +55,7 @@ int sipcpe_crypto_load_config(const char* filename) {
         } else if (parse_and_add(line)) {
             sua::log_write(kLogLevel, kLogSender, "parse %d line, ok...\n", line_number);
         } else {
-            sua::log_write(kLogLevel, kLogSender, "parse %d line err, disregard it\n",
-                           line_number);
+            sua::log_write(kLogLevel, kLogSender, "parse %d line err, disregard it\n", line_number);
         }
     }
     std::fclose(file);

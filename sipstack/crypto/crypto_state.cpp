@@ -28,7 +28,9 @@ void fill_descriptor(CipherDescriptor& descriptor, const char* name,
 
 }  // namespace
 
-CryptoState& crypto_state() { return g_state; }
+CryptoState& crypto_state() {
+    return g_state;
+}
 
 }  // namespace sipcpe_crypto_internal
 
@@ -59,4 +61,6 @@ void sipcpe_crypto_register_ciphers() {
         halfkey_xor_encrypt_copy, halfkey_xor_decrypt_copy);
 }
 
-void sipcpe_crypto_reset_for_tests() { crypto_state() = sipcpe_crypto_internal::kInitialState; }
+void sipcpe_crypto_reset_for_tests() {
+    crypto_state() = sipcpe_crypto_internal::kInitialState;
+}

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kIndexLen = 4;
 
-int header_len() { return crypto_state().marker_len + kIndexLen; }
+int header_len() {
+    return crypto_state().marker_len + kIndexLen;
+}
 
 void write_header(char* packet, int32_t security_index) {
     const int marker_len = crypto_state().marker_len;
@@ -55,9 +57,9 @@ int encrypt_inplace(const SecurityEntry& entry, char* buffer, int32_t* len) {
 
 int encrypt_copy(const SecurityEntry& entry, char* dst, int32_t* dst_len, const char* src,
                  int32_t src_len) {
-    write_header(dst, entry.security_index);
     if (entry.cipher->encrypt_copy(dst + header_len(), dst_len, src, src_len, entry.keyvalue) != 0)
         return -1;
+    write_header(dst, entry.security_index);
     *dst_len += header_len();
     dst[*dst_len] = '\0';
     return 0;
@@ -75,9 +77,9 @@ int decrypt_inplace(const SecurityEntry& entry, char* buffer, int32_t* len) {
 
 int decrypt_copy(const SecurityEntry& entry, char* dst, int32_t* dst_len, const char* src,
                  int32_t src_len) {
+    const char* enciphered = src + header_len();
     const int32_t message_len = src_len - header_len();
-    if (entry.cipher->decrypt_copy(dst, dst_len, src + header_len(), message_len,
-                                   entry.keyvalue) != 0)
+    if (entry.cipher->decrypt_copy(dst, dst_len, enciphered, message_len, entry.keyvalue) != 0)
         return -1;
     dst[*dst_len] = '\0';
     return 0;

@@ -20,8 +20,8 @@ inline constexpr const char SIPCPE_CRYPTO_CONFIG_FILE[] = "./sipcpe_crypto.conf"
 
 // A cipher transforms data with a key text; enciphering and deciphering are the same XOR.
 using sipcpe_crypto_inplace_fn = int (*)(char* data, int32_t* len, const char* key);
-using sipcpe_crypto_copy_fn = int (*)(char* dst, int32_t* dst_len, const char* src,
-                                      int32_t src_len, const char* key);
+using sipcpe_crypto_copy_fn = int (*)(char* dst, int32_t* dst_len, const char* src, int32_t src_len,
+                                      const char* key);
 
 struct CipherDescriptor {
     char name[SIPCPE_CRYPTO_NAME_SIZE];
@@ -32,8 +32,8 @@ struct CipherDescriptor {
 };
 
 struct SecurityEntry {
-    int32_t security_index;            // 0 for the built-in entry, >= 1 from the file
-    const CipherDescriptor* cipher;    // none in an empty slot
+    int32_t security_index;          // 0 for the built-in entry, >= 1 from the file
+    const CipherDescriptor* cipher;  // none in an empty slot
     char keyvalue[SIPCPE_CRYPTO_KEY_SIZE];
 };
 

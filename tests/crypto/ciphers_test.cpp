@@ -26,14 +26,16 @@ struct StreamCase {
 TEST_F(Ciphers, C0XorsWholeGroupsWithKeyBytesTwoThreeZeroOne) {
     const StreamCase cases[] = {
         {"4a7c1e9", 6, {0xc1, 0xe9, 0x04, 0xa7, 0, 0}},
-        {"12345678", 11, {0x56, 0x78, 0x12, 0x34, 0x56, 0x78, 0x12, 0x34, 0, 0, 0}},
-        {"123456789", 4, {0x56, 0x78, 0x12, 0x34}},       // only eight digits count
+        {"12345678",
+         13,
+         {0x56, 0x78, 0x12, 0x34, 0x56, 0x78, 0x12, 0x34, 0x56, 0x78, 0x12, 0x34, 0}},
+        {"123456789", 4, {0x56, 0x78, 0x12, 0x34}},  // only eight digits count
         {"0x1f", 4, {0x00, 0x1f, 0x00, 0x00}},
         {"-1", 5, {0xff, 0xff, 0xff, 0xff, 0}},
         {"1a2bzz", 4, {0x1a, 0x2b, 0x00, 0x00}},
-        {"0", 8, Bytes(8, 0)},                           // a zero key changes nothing
-        {"zz", 4, Bytes(4, 0)},                          // no number reads as zero
-        {"ffffffff", 3, Bytes(3, 0)},                    // shorter than a group
+        {"0", 8, Bytes(8, 0)},         // a zero key changes nothing
+        {"zz", 4, Bytes(4, 0)},        // no number reads as zero
+        {"ffffffff", 3, Bytes(3, 0)},  // shorter than a group
         {"ffffffff", 0, Bytes()},
     };
     for (const auto& c : cases) {
@@ -48,8 +50,11 @@ TEST_F(Ciphers, C1XorsBothKeyHalvesOverWholeBlocks) {
         {"abcXYZ", 7, {0x39, 0x3b, 0x39, 0x39, 0x3b, 0x39, 0}},
         {"abcXYZq", 7, {0x39, 0x3b, 0x39, 0x39, 0x3b, 0x39, 0}},  // odd last character unused
         {"ab", 3, {0x03, 0x03, 0x03}},
-        {"abcabc", 9, Bytes(9, 0)},                               // equal halves change nothing
-        {"abcXYZ", 2, Bytes(2, 0)},                               // shorter than a block
+        {"0123456789ABCDEFGHIJ", 21, {0x71, 0x73, 0x71, 0x77, 0x71, 0x73, 0x71,
+                                      0x7f, 0x71, 0x73, 0x71, 0x73, 0x71, 0x77,
+                                      0x71, 0x73, 0x71, 0x7f, 0x71, 0x73, 0}},
+        {"abcabc", 9, Bytes(9, 0)},  // equal halves change nothing
+        {"abcXYZ", 2, Bytes(2, 0)},  // shorter than a block
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " len " + std::to_string(c.len));
@@ -89,8 +94,14 @@ TEST_F(Ciphers, C1LogsItsKeyHalvesAndTheData) {
     int32_t len = 7;
     ASSERT_EQ(halfkey_xor_encrypt_inplace(data.data(), &len, "abcXYZ"), 0);
     std::vector<std::string> expected = {
-        "key length is 6", "subkey length is 3", "k1 is abc", "k2 is XYZ",
-        "cycle number is 2", "encrypted data is jri\x16\t\x17" "0", "encrypted data len is 7",
+        "key length is 6",
+        "subkey length is 3",
+        "k1 is abc",
+        "k2 is XYZ",
+        "cycle number is 2",
+        "encrypted data is jri\x16\t\x17"
+        "0",
+        "encrypted data len is 7",
     };
     EXPECT_EQ(log_texts, expected);
 

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "sipstack/crypto/sipcpe_crypto.h"
 #include "sua/log.h"
@@ -21,8 +20,8 @@ protected:
         sipcpe_crypto_reset_for_tests();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::path(testing::TempDir()) /
-                  (std::string("crypto_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                   "_" + info->name());
+                  (std::string("crypto_") + std::to_string(getpid()) + "_" +
+                   info->test_suite_name() + "_" + info->name());
         std::filesystem::create_directories(folder_);
         capture_log(5);
     }

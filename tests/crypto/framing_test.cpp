@@ -12,7 +12,9 @@ using Bytes = std::vector<char>;
 
 const std::string kMarker = "c5a9e00d33";
 
-Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // A message of n bytes in a buffer with exactly the n + 15 bytes enciphering in place needs.
 Bytes message_buffer(const std::string& message) {
@@ -43,9 +45,15 @@ struct Vector {
 // c1 key abcXYZ XORs a^X b^Y c^Z = 39 3b 39 over each block of three.
 TEST_F(Framing, KnownAnswerVectorsBothWaysInPlaceAndCopied) {
     const Vector vectors[] = {
-        {"", 0, "INVITE", kMarker + index_bytes(0) + "\x88\xa7\x52\xee" "TE"},
+        {"", 0, "INVITE",
+         kMarker + index_bytes(0) +
+             "\x88\xa7\x52\xee"
+             "TE"},
         {"", 0, "", kMarker + index_bytes(0)},
-        {"7 c1 abcXYZ\n", 7, "SIP/2.0", kMarker + index_bytes(7) + "\x6a\x72\x69\x16\x09\x17" "0"},
+        {"7 c1 abcXYZ\n", 7, "SIP/2.0",
+         kMarker + index_bytes(7) +
+             "\x6a\x72\x69\x16\x09\x17"
+             "0"},
         {"300 c0 12345678\n", 300, "ACK ", kMarker + index_bytes(300) + "\x17\x3b\x59\x14"},
     };
     for (const auto& v : vectors) {
@@ -65,8 +73,9 @@ TEST_F(Framing, KnownAnswerVectorsBothWaysInPlaceAndCopied) {
         int32_t source_len = n;
         Bytes copied(n + 15, '?');
         int32_t copied_len = -1;
-        ASSERT_EQ(sipcpe_crypto_encrypt(copied.data(), &copied_len, source.data(), &source_len,
-                                        v.index), 0);
+        ASSERT_EQ(
+            sipcpe_crypto_encrypt(copied.data(), &copied_len, source.data(), &source_len, v.index),
+            0);
         EXPECT_EQ(source, v.message);
         EXPECT_EQ(source_len, n);
         EXPECT_EQ(std::string(copied.data(), copied_len), v.packet);
@@ -100,8 +109,9 @@ TEST_F(Framing, EveryLengthUpTo2000SurvivesARoundTrip) {
             int32_t source_len = n;
             Bytes packet(n + 15);
             int32_t packet_len = 0;
-            ASSERT_EQ(sipcpe_crypto_encrypt(packet.data(), &packet_len, source.data(),
-                                            &source_len, index), 0);
+            ASSERT_EQ(sipcpe_crypto_encrypt(packet.data(), &packet_len, source.data(), &source_len,
+                                            index),
+                      0);
             ASSERT_EQ(packet_len, n + 14);
             ASSERT_EQ(source, message);
             Bytes plain(n + 1);
@@ -206,8 +216,8 @@ TEST_F(Framing, MarkerTestStopsAtTheFirstDifferenceOrNul) {
         const char* buffer;
         bool marked;
     } cases[] = {
-        {"c5a9e00d33", true},   {"c5a9e00d33\x80rest", true}, {"c5a9e00d3", false},
-        {"C5A9E00D33", false},  {"xc5a9e00d33", false},       {"", false},
+        {"c5a9e00d33", true},  {"c5a9e00d33\x80rest", true}, {"c5a9e00d3", false},
+        {"C5A9E00D33", false}, {"xc5a9e00d33", false},       {"", false},
         {nullptr, false},
     };
     for (const auto& c : cases) {

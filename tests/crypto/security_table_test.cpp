@@ -19,10 +19,10 @@ int free_slots() {
 
 struct LineCase {
     std::string line;
-    int32_t probe_index;    // the index the line names, looked up afterwards
-    Cipher stored_as;       // none: the line must be disregarded
-    const char* key;        // the stored key text
-    const char* log_text;   // a line the check logs, or nullptr
+    int32_t probe_index;   // the index the line names, looked up afterwards
+    Cipher stored_as;      // none: the line must be disregarded
+    const char* key;       // the stored key text
+    const char* log_text;  // a line the check logs, or nullptr
 };
 
 TEST_F(SecurityTable, EachConfigLineIsStoredOrDisregardedByItsChecks) {
@@ -44,7 +44,8 @@ TEST_F(SecurityTable, EachConfigLineIsStoredOrDisregardedByItsChecks) {
         {"0 c0 1a\n", 0, Cipher::c0, "4a7c1e9", "security_index must greater than 0..."},
         {"-3 c0 1a\n", -3, Cipher::none, nullptr, "security_index must greater than 0..."},
         {"7 c1 a\n", 7, Cipher::none, nullptr, "the length of c1 key must be >= 2 and <=32"},
-        {"7 c1 " + long_c1_key + "\n", 7, Cipher::none, nullptr, "the length of c1 key must be >= 2 and <=32"},
+        {"7 c1 " + long_c1_key + "\n", 7, Cipher::none, nullptr,
+         "the length of c1 key must be >= 2 and <=32"},
         {"7 c1 " + max_c1_key + "\n", 7, Cipher::c1, max_c1_key.c_str(), nullptr},
         {"7 c1 abc\n", 7, Cipher::c1, "abc", nullptr},
         {"8 c0 123456789\n", 8, Cipher::c0, "123456789", "keyvalue is 12345678"},
@@ -57,11 +58,16 @@ TEST_F(SecurityTable, EachConfigLineIsStoredOrDisregardedByItsChecks) {
         {" #8 c0 12\n", 8, Cipher::none, nullptr, "parse 1 line err, disregard it"},
         {"\n", 8, Cipher::none, nullptr, "parse 1 line err, disregard it"},
         {"#8 c0 12\n", 8, Cipher::none, nullptr, "1 comments lines"},
-        {"7 c" + token_too_long + " ab\n", 7, Cipher::none, nullptr, "parse 1 line err, disregard it"},
+        {"7 c" + token_too_long + " ab\n", 7, Cipher::none, nullptr,
+         "parse 1 line err, disregard it"},
         {"7 c0 " + key_too_long + "\n", 7, Cipher::none, nullptr, "parse 1 line err, disregard it"},
         {"7 c0 " + key_at_limit + "\n", 7, Cipher::c0, key_at_limit.c_str(), "parse 1 line, ok..."},
-        {"9 c0 1a\0" "5 c0 2b\n"s, 9, Cipher::c0, "1a", nullptr},
-        {"\x01\xff\0" "9 c0 1a\n"s, 9, Cipher::none, nullptr, nullptr},
+        {"9 c0 1a\0"
+         "5 c0 2b\n"s,
+         9, Cipher::c0, "1a", nullptr},
+        {"\x01\xff\0"
+         "9 c0 1a\n"s,
+         9, Cipher::none, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -133,9 +139,16 @@ TEST_F(SecurityTable, LoaderLogsEachStoredEntryInOrder) {
               0);
     const std::vector<std::string> expected = {
         "1 comments lines",
-        "security_index is 3", "ciphername is c0", "keyvalue is ff00ff", "parse 2 line, ok...",
-        "security_index is 4", "ciphername is c1", "keyvalue is ab", "parse 3 line, ok...",
-        "The security index 4 has existed...", "parse 4 line err, disregard it",
+        "security_index is 3",
+        "ciphername is c0",
+        "keyvalue is ff00ff",
+        "parse 2 line, ok...",
+        "security_index is 4",
+        "ciphername is c1",
+        "keyvalue is ab",
+        "parse 3 line, ok...",
+        "The security index 4 has existed...",
+        "parse 4 line err, disregard it",
     };
     EXPECT_EQ(log_texts, expected);
 }
@@ -188,8 +201,17 @@ TEST_F(SecurityTable, CipherNumberReadsTheLeadingDecimalNumber) {
         const char* token;
         int number;
     } cases[] = {
-        {"0", 0}, {"1", 1}, {"01", 1}, {"1x", 1}, {"x1", 0}, {"", 0}, {"-1", -1}, {"+1", 1},
-        {"4294967297", INT_MAX}, {"-4294967297", INT_MIN}, {nullptr, -1},
+        {"0", 0},
+        {"1", 1},
+        {"01", 1},
+        {"1x", 1},
+        {"x1", 0},
+        {"", 0},
+        {"-1", -1},
+        {"+1", 1},
+        {"4294967297", INT_MAX},
+        {"-4294967297", INT_MIN},
+        {nullptr, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sipcpe_crypto_cipher_number(c.token), c.number) << (c.token ? c.token : "null");
