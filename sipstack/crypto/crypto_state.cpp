@@ -1,3 +1,4 @@
+// The module-wide state of the signalling cipher and its one-time initialisation.
 #include "sipstack/crypto/crypto_state.h"
 
 #include <cstring>
@@ -46,7 +47,7 @@ int sipcpe_crypto_init(const char* filename) {
 int sipcpe_crypto_set_marker(const char* marker) {
     if (!marker) return -1;
     const size_t len = std::strlen(marker);
-    if (len >= sizeof crypto_state().packet_marker) return -1;
+    if (len == 0 || len >= sizeof crypto_state().packet_marker) return -1;
     std::memcpy(crypto_state().packet_marker, marker, len + 1);
     crypto_state().marker_len = static_cast<int>(len);
     return 0;

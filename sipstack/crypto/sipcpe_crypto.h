@@ -41,7 +41,7 @@ struct SecurityEntry {
 
 // Sets the marker, registers the ciphers, presets slot 0, then loads the file: the load's result.
 int sipcpe_crypto_init(const char* filename);
-// -1 when no marker is given or it does not fit its field.
+// -1 when no marker is given, it is empty, or it does not fit its field.
 int sipcpe_crypto_set_marker(const char* marker);
 void sipcpe_crypto_register_ciphers();
 // Slot 0: security index 0, cipher c0, the built-in key.
@@ -57,6 +57,8 @@ int sipcpe_crypto_find(int32_t security_index, const SecurityEntry** entry);
 
 // --- Framing -----------------------------------------------------------------------------
 
+// Room is counted for the 14-byte header of the standard marker; a marker of another length
+// grows or shrinks it alike.
 // Without dst: src holds *src_len message bytes and has room for *src_len + 15; it then holds
 // the packet and a NUL, and *src_len grows by 14. With dst (room for *src_len + 15): dst gets
 // the packet and a NUL, *dst_len its length; src is not changed.

@@ -225,6 +225,15 @@ TEST_F(Framing, MarkerTestStopsAtTheFirstDifferenceOrNul) {
     }
 }
 
+TEST_F(Framing, RefusedMarkerKeepsTheOneBefore) {
+    sipcpe_crypto_init(nullptr);
+    const std::string too_long(40, 'm');
+    for (const char* marker : {static_cast<const char*>(nullptr), "", too_long.c_str()}) {
+        EXPECT_EQ(sipcpe_crypto_set_marker(marker), -1);
+    }
+    EXPECT_TRUE(sipcpe_crypto_has_marker("c5a9e00d33"));
+}
+
 TEST_F(Framing, EachDirectionLogsTheIndexItUses) {
     sipcpe_crypto_init(nullptr);
     Bytes buffer = message_buffer("ACK");
