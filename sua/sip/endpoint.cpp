@@ -170,13 +170,12 @@ Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, un
     std::string datagram;
     const Status encoded = encode_message(msg, &datagram);
     if (encoded != SUCCESS) return encoded;
-    const Status sent = transport.send_to(host, port, datagram.data(), datagram.size());
     if (settings.msg_logging) {
         log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
                   static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", host.c_str(),
                   static_cast<int>(port), static_cast<int>(datagram.size()), datagram.data());
     }
-    return sent;
+    return transport.send_to(host, port, datagram.data(), datagram.size());
 }
 
 void Endpoint::Impl::receive(char* buffer, size_t length, const Peer& source) {

@@ -29,15 +29,25 @@ const char* missing_part(const osip_message_t* msg) {
     return nullptr;
 }
 
-// The parser's tables are filled once per process.
+void discard_trace(const char*, int, osip_trace_level_t, const char*, va_list) {}
+
+// The parser's tables are filled once per process. osip2's own trace stays silent: the
+// engine logs what matters in its own lines.
 void ensure_parser_ready() {
-    static const bool ready = (parser_init(), true);
+    static const bool ready = [] {
+        osip_trace_initialize_func(TRACE_LEVEL0, &discard_trace);
+        for (int level = TRACE_LEVEL0; level < END_TRACE_LEVEL; ++level)
+            osip_trace_disable_level(static_cast<osip_trace_level_t>(level));
+        parser_init();
+        return true;
+    }();
     (void)ready;
 }
 
 }  // namespace
 
 Status encode_message(osip_message_t* message, std::string* datagram) {
+    ensure_parser_ready();
     datagram->clear();
     char* printed = nullptr;
     size_t printed_length = 0;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <random>
+
 #include "engine_fixture.h"
 #include "sip_peer.h"
+#include "sua/log.h"
+#include "sua/sip/endpoint.h"
+#include "sua/sip/message_builder.h"
 
 namespace sua::test {
 namespace {
@@ -40,6 +46,109 @@ TEST_F(EndpointTest, AnswersRequestsAtTheirSourceWithTheProperStatus) {
         EXPECT_NE(header_value(response, "Via").find("rport=" + std::to_string(peer.port())),
                   std::string::npos) << c.method;
     }
+}
+
+// Log lines of one level, captured from any thread.
+class LogCapture {
+public:
+    explicit LogCapture(int level) {
+        set_log_sink([this, level](int line_level, const std::string& line) {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (line_level == level) lines_.push_back(line);
+        });
+    }
+    ~LogCapture() { set_log_sink(nullptr); }
+    std::string joined() {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::string all;
+        for (const auto& line : lines_) all += line + "\n";
+        return all;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(EndpointTest, BadDatagramsAreDroppedAndTheNextMessageIsServed) {
+    LogCapture errors(1);
+    configure_log(LogSettings{1, 0, ""});
+    SipPeer peer;
+    std::mt19937 random(7);
+    std::string noise(900, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const std::string garbage[] = {
+        noise,
+        "c5a9e00d33" + noise,
+        std::string("c5a9e00d33\0\0\0\x05", 14) + request("OPTIONS"),
+        request("OPTIONS").substr(0, 60),
+        std::string(3000, 'A'),
+    };
+    for (const std::string& datagram : garbage) peer.send(datagram, port);
+    peer.send(request("OPTIONS"), port);
+    EXPECT_EQ(status_code(peer.receive()), 200);
+    // The message enciphered with an index that is not in the table cannot be parsed.
+    const size_t unknown_index_length = 14 + request("OPTIONS").size();
+    EXPECT_NE(errors.joined().find("Error processing " + std::to_string(unknown_index_length) +
+                                   " bytes packet from UDP 127.0.0.1:" +
+                                   std::to_string(peer.port())),
+              std::string::npos)
+        << errors.joined();
+}
+
+TEST_F(EndpointTest, LogsMessagesAsTheyCrossTheWire) {
+    LogCapture messages(4);
+    configure_log(LogSettings{4, 0, ""});
+    SipPeer peer;
+    const std::string options = request("OPTIONS");
+    peer.send(options, port);
+    const std::string response = peer.receive();
+    ASSERT_EQ(status_code(response), 200);
+    const std::string log = messages.joined();
+    EXPECT_NE(log.find("RX " + std::to_string(options.size()) + " bytes Request msg OPTIONS/cseq=1 from UDP 127.0.0.1:"),
+              std::string::npos) << log;
+    // The enciphered text stops at the index bytes, right after the marker.
+    EXPECT_NE(log.find("TX " + std::to_string(response.size() + 14) +
+                       " bytes Response msg 200/OPTIONS/cseq=1 to UDP 127.0.0.1:" + std::to_string(peer.port()) +
+                       ":\nc5a9e00d33\n--end msg--"),
+              std::string::npos) << log;
+}
+
+TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer) {
+    SipPeer peer;
+    sip::Endpoint& endpoint = sip::Endpoint::instance();
+    sip::RequestParams params;
+    params.method = "OPTIONS";
+    params.request_uri = "sip:peer@127.0.0.1:" + std::to_string(peer.port());
+    params.from = "<sip:100@127.0.0.1>";
+    params.from_tag = sip::new_tag();
+    params.to = "<" + params.request_uri + ">";
+    params.call_id = sip::new_call_id();
+    params.via_host = "127.0.0.1";
+    params.via_port = port;
+    std::mutex lock;
+    std::condition_variable answered;
+    int final_status = 0;
+    ASSERT_EQ(endpoint.send_request(sip::build_request(params), [&](const sip::ClientEvent& event) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (event.is_final()) final_status = event.status;
+        answered.notify_all();
+    }), SUCCESS);
+    const std::string first = peer.receive_raw();
+    const std::string again = peer.receive_raw();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.substr(0, 14), "c5a9e00d33" + std::string(4, '\0'));
+    EXPECT_EQ(again, first);
+
+    std::string text = first + '\0';
+    text.resize(sip::cipher_decrypt_if_marked(text.data(), first.size()));
+    peer.send("SIP/2.0 200 OK\r\nVia: " + header_value(text, "Via") + "\r\nFrom: " + header_value(text, "From") +
+                  "\r\nTo: " + header_value(text, "To") + ";tag=t\r\nCall-ID: " + header_value(text, "Call-ID") +
+                  "\r\nCSeq: " + header_value(text, "CSeq") + "\r\nContent-Length: 0\r\n\r\n",
+              port);
+    std::unique_lock<std::mutex> hold(lock);
+    EXPECT_TRUE(answered.wait_for(hold, std::chrono::seconds(3), [&] { return final_status != 0; }));
+    EXPECT_EQ(final_status, 200);
 }
 
 }  // namespace
