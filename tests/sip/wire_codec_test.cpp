@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <osipparser2/osip_parser.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "sipstack/crypto/sipcpe_crypto.h"
 #include "sua/sip/cipher_attachment.h"
 #include "sua/sip/message_builder.h"
 
@@ -20,16 +25,36 @@ const std::string kOptions =
     "CSeq: 1 OPTIONS\r\n"
     "Content-Length: 0\r\n\r\n";
 
-std::string framed(const std::string& text, uint32_t index) {
-    std::string packet = "c5a9e00d33";
-    for (int shift : {24, 16, 8, 0}) packet.push_back(static_cast<char>((index >> shift) & 0xff));
-    std::string body(text.size() + 15, '\0');
-    body.replace(0, text.size(), text);
-    if (index == 0) {
-        const size_t length = cipher_encrypt_in_place(body.data(), text.size());
-        return body.substr(0, length);
+// The cipher table as the phone fills it at start, with entry 7 (c1) from a configuration file.
+class CipherTable : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const auto previous = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvan-wire-XXXXXX").string();
+        const std::filesystem::path folder = mkdtemp(pattern.data());
+        std::filesystem::current_path(folder);
+        FILE* file = std::fopen("sipcpe_crypto.conf", "w");
+        std::fputs("7 c1 k3yk3yk3yQQ\n", file);
+        std::fclose(file);
+        sipcpe_crypto_reset_for_tests();
+        cipher_init();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
     }
-    return packet + text;
+};
+const auto* const kCipherTable = ::testing::AddGlobalTestEnvironment(new CipherTable);
+
+std::string framed(const std::string& text, int32_t index) {
+    std::string buffer(text.size() + 15, '\0');
+    buffer.replace(0, text.size(), text);
+    int32_t length = static_cast<int32_t>(text.size());
+    if (sipcpe_crypto_encrypt(nullptr, nullptr, buffer.data(), &length, index) != 0) {
+        // No entry to encipher with: a marked packet whose index the table does not hold.
+        std::string packet = "c5a9e00d33";
+        for (int shift : {24, 16, 8, 0}) packet.push_back(static_cast<char>((uint32_t(index) >> shift) & 0xff));
+        return packet + text;
+    }
+    return buffer.substr(0, static_cast<size_t>(length));
 }
 
 Decoded decode(std::string bytes, std::string* text = nullptr) {
@@ -51,9 +76,10 @@ TEST(ReceivePath, SortsDatagramsByWhatTheyHold) {
     const Case cases[] = {
         {"plain", kOptions, Decoded::MESSAGE},
         {"framed with index 0", framed(kOptions, 0), Decoded::MESSAGE},
+        {"framed with an index from the file", framed(kOptions, 7), Decoded::MESSAGE},
         {"CR LF before a framed message", "\r\n\r\n" + framed(kOptions, 0), Decoded::MESSAGE},
         {"unknown index", framed(kOptions, 77), Decoded::PARSE_ERROR},
-        {"negative index", framed(kOptions, 0x80000000u), Decoded::PARSE_ERROR},
+        {"negative index", framed(kOptions, INT32_MIN), Decoded::PARSE_ERROR},
         {"32 bytes", kOptions.substr(0, 32), Decoded::DROPPED},
         {"only CR LF", std::string(40, '\n'), Decoded::KEEP_ALIVE},
         {"CR LF then a short marked packet", std::string(30, '\r') + "c5a9e00d33" + "\0\0"s, Decoded::PARSE_ERROR},
@@ -69,9 +95,11 @@ TEST(ReceivePath, SortsDatagramsByWhatTheyHold) {
 }
 
 TEST(ReceivePath, AFramedMessageReachesTheParserDeciphered) {
-    std::string text;
-    ASSERT_EQ(decode(framed(kOptions, 0), &text).outcome, Decoded::MESSAGE);
-    EXPECT_EQ(text, kOptions);
+    for (int32_t index : {0, 7}) {
+        std::string text;
+        ASSERT_EQ(decode(framed(kOptions, index), &text).outcome, Decoded::MESSAGE);
+        EXPECT_EQ(text, kOptions) << index;
+    }
 }
 
 osip_message_t* options_with_body(size_t body_length) {
