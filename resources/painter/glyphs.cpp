@@ -15,8 +15,8 @@ void handset(cairo_t* cr) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_arc(cr, 0.1, 0, 0.3, M_PI / 2, 3 * M_PI / 2);
     cairo_stroke(cr);
-    rounded_rect(cr, 0.02, -0.43, 0.26, 0.2, 0.07);
-    rounded_rect(cr, 0.02, 0.23, 0.26, 0.2, 0.07);
+    rounded_rect(cr, 0.0, -0.46, 0.3, 0.25, 0.08);
+    rounded_rect(cr, 0.0, 0.21, 0.3, 0.25, 0.08);
     cairo_fill(cr);
     cairo_restore(cr);
 }
