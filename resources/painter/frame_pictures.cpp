@@ -8,7 +8,7 @@
 namespace painter {
 namespace {
 
-constexpr double kPanelBand = 40;
+constexpr double kPanelBand = 30;
 
 void main_background(cairo_t* cr, int w, int h) {
     cairo_rectangle(cr, 0, 0, w, h);
