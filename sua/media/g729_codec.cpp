@@ -1,8 +1,11 @@
 // G.729 Annex A through bcg729. Frame types by size: 10 bytes speech, 2 bytes a silence
 // description; the 6.4 and 11.8 kbit/s sizes (8, 15) are beyond Annex A and, like any
 // other size, count as lost.
+// The library's headers declare C functions without C linkage for C++.
+extern "C" {
 #include <bcg729/decoder.h>
 #include <bcg729/encoder.h>
+}
 
 #include "sua/media/codec.h"
 
