@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds="tests/fuzz/corpus/$name"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  ( cd "$work" && "$OLDPWD/$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" \
+  ( cd "$work" && "$OLDPWD/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
       >"$work/$name.log" 2>&1 ) &
   pids+=("$!:$name")
 done
