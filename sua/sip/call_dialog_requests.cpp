@@ -1,0 +1,121 @@
+// Requests inside an established call: re-INVITEs for hold and unhold in both directions,
+// and BYE.
+#include "sua/sip/call_engine.h"
+#include "sua/sip/dialog_message.h"
+#include "sua/sip/sdp_parser.h"
+
+namespace sua::sip {
+namespace {
+
+constexpr const char kBranchCookie[] = "z9hG4bK";
+
+}  // namespace
+
+Status CallEngine::set_hold(CallId id) {
+    CallRecord* call = find(id);
+    if (!call || call->state != INV_STATE_CONFIRMED || call->reinvite.pending) {
+        return E_INVALID_OP;
+    }
+    call->reinvite.hold_before = call->media.local_hold;
+    call->media.local_hold = true;
+    return send_reinvite(*call, nullptr);
+}
+
+Status CallEngine::reinvite(CallId id, bool unhold) {
+    CallRecord* call = find(id);
+    if (!call || call->state != INV_STATE_CONFIRMED || call->reinvite.pending) {
+        return E_INVALID_OP;
+    }
+    call->reinvite.hold_before = call->media.local_hold;
+    if (unhold) call->media.local_hold = false;
+    return send_reinvite(*call, nullptr);
+}
+
+Status CallEngine::send_reinvite(CallRecord& call, const osip_message_t* challenge) {
+    const MediaDirection direction =
+        call.media.local_hold ? MediaDirection::SendOnly : MediaDirection::SendRecv;
+    call.reinvite.sdp = local_offer(call, direction);
+    call.reinvite.cseq = ++call.dialog.local_cseq;
+    RequestText request{"INVITE", call.dialog.remote_target, kBranchCookie + random_token(),
+                        call.reinvite.cseq, call.reinvite.sdp};
+    MessagePtr invite = parse_message(write_request(call.dialog, request));
+    if (!invite || call.reinvite.sdp.empty()) {
+        call.media.local_hold = call.reinvite.hold_before;
+        return E_INVALID_OP;
+    }
+    if (challenge) {
+        const Status status = signalling_.authorize(call.acc, *challenge, *invite);
+        if (status != SUCCESS) return status;
+    } else {
+        call.reinvite.auth_tried = false;
+    }
+    const Status status = signalling_.send_request(
+        std::move(invite), response_handler(call, &CallEngine::on_reinvite_response));
+    if (status != SUCCESS) {
+        call.media.local_hold = call.reinvite.hold_before;
+        return status;
+    }
+    call.reinvite.pending = true;
+    return SUCCESS;
+}
+
+void CallEngine::on_reinvite_response(CallRecord& call, const osip_message_t& response) {
+    const int code = response.status_code;
+    if (code < 200 || call.state == INV_STATE_DISCONNECTED) return;
+    call.reinvite.pending = false;
+    if (code < 300) {
+        send_ack(call, response);
+        if (!take_answer(call, response)) {
+            call.media.local_hold = call.reinvite.hold_before;
+        }
+        return;
+    }
+    if ((code == 401 || code == 407) && !call.reinvite.auth_tried) {
+        call.reinvite.auth_tried = true;
+        if (send_reinvite(call, &response) == SUCCESS) return;
+    }
+    call.reinvite.auth_tried = false;
+    call.media.local_hold = call.reinvite.hold_before;
+    // The dialog is gone on the peer's side (RFC 3261 section 12.2.1.2).
+    if (code == 481 || code == 408) {
+        end_call(call, code);
+    }
+}
+
+void CallEngine::on_reinvite(CallRecord& call, ServerTransaction transaction,
+                             const osip_message_t& request) {
+    if (call.reinvite.pending) {
+        respond(transaction, request, 491);
+        return;
+    }
+    if (call.state != INV_STATE_CONFIRMED || call.pending_ack.waiting) {
+        respond(transaction, request, 500);
+        return;
+    }
+    if (!check_remote_cseq(call, transaction, request)) return;
+    const std::string body = sdp_body_of(request);
+    auto offer = parse_sdp(body);
+    if (!offer) {
+        respond(transaction, request, body.empty() ? 488 : 400);
+        return;
+    }
+    auto choice = negotiate_offer(*offer, media_.enabled_codecs());
+    if (!choice) {
+        respond(transaction, request, 488);
+        return;
+    }
+    const std::string target = contact_uri_of(request);
+    if (!target.empty()) call.dialog.remote_target = target;
+    const std::string sdp = local_answer(call, *choice);
+    start_media(call, choice->stream);
+    send_final_2xx(call, transaction, request, sdp);
+}
+
+void CallEngine::send_bye(CallRecord& call) {
+    const uint32_t cseq = ++call.dialog.local_cseq;
+    MessagePtr bye =
+        parse_message(write_request(call.dialog, {"BYE", call.dialog.remote_target, "", cseq, ""}));
+    if (bye) signalling_.send_request(std::move(bye), [](const osip_message_t&) {});
+}
+
+}  // namespace sua::sip

@@ -1,0 +1,273 @@
+#include "sua/sip/call_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sua/log.h"
+#include "sua/sip/dialog_message.h"
+
+namespace sua::sip {
+namespace {
+
+const char* state_name(InvState state) {
+    switch (state) {
+        case INV_STATE_NULL: return "NULL";
+        case INV_STATE_CALLING: return "CALLING";
+        case INV_STATE_INCOMING: return "INCOMING";
+        case INV_STATE_EARLY: return "EARLY";
+        case INV_STATE_CONNECTING: return "CONNECTING";
+        case INV_STATE_CONFIRMED: return "CONFIRMED";
+        case INV_STATE_DISCONNECTED: return "DISCONNCTD";
+    }
+    return "UNKNOWN";
+}
+
+int whole_seconds(Clock::duration duration) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
+}  // namespace
+
+CallEngine::CallEngine(CallSignalling& signalling, CallMedia& media, CallEventQueue& events,
+                       unsigned max_calls)
+    : signalling_(signalling),
+      media_(media),
+      events_(events),
+      max_calls_(std::min<unsigned>(max_calls, MAX_CALLS_LIMIT)) {}
+
+CallRecord* CallEngine::find(CallId call) {
+    if (call < 0 || call >= static_cast<CallId>(calls_.size())) return nullptr;
+    return calls_[call].get();
+}
+
+const CallRecord* CallEngine::find(CallId call) const {
+    if (call < 0 || call >= static_cast<CallId>(calls_.size())) return nullptr;
+    return calls_[call].get();
+}
+
+CallRecord* CallEngine::find_by_dialog(const osip_message_t& request) {
+    for (auto& call : calls_) {
+        if (call && call->state != INV_STATE_DISCONNECTED && request_matches(call->dialog, request)) {
+            return call.get();
+        }
+    }
+    return nullptr;
+}
+
+std::optional<CallId> CallEngine::free_slot() const {
+    for (unsigned id = 0; id < max_calls_; ++id) {
+        if (!calls_[id]) return static_cast<CallId>(id);
+    }
+    return std::nullopt;
+}
+
+CallRecord& CallEngine::create_record(CallId id, AccId acc, bool outgoing) {
+    calls_[id] = std::make_unique<CallRecord>();
+    CallRecord& call = *calls_[id];
+    call.id = id;
+    call.generation = next_generation_++;
+    call.acc = acc;
+    call.outgoing = outgoing;
+    call.start_time = Clock::now();
+    return call;
+}
+
+void CallEngine::push(CallEvent::Kind kind, const CallRecord& call) {
+    events_.push({kind, call.id, call.acc}, in_request_);
+}
+
+void CallEngine::set_state(CallRecord& call, InvState state, int status) {
+    call.state = state;
+    if (status != 0) {
+        call.last_status = status;
+        call.last_status_text = status_text(status);
+    }
+    if (state == INV_STATE_CONFIRMED && !call.connect_time) call.connect_time = Clock::now();
+    push(CallEvent::Kind::State, call);
+}
+
+void CallEngine::end_call(CallRecord& call, int status) {
+    if (call.state == INV_STATE_DISCONNECTED) return;
+    stop_2xx(call);
+    stop_media(call);
+    call.end_time = Clock::now();
+    set_state(call, INV_STATE_DISCONNECTED, status);
+}
+
+void CallEngine::release(CallId id) {
+    CallRecord* call = find(id);
+    if (call && call->state == INV_STATE_DISCONNECTED) calls_[id].reset();
+}
+
+void CallEngine::respond(ServerTransaction transaction, const osip_message_t& request, int code,
+                         const std::string& to_tag, const std::string& contact,
+                         const std::string& sdp) {
+    MessagePtr response =
+        parse_message(write_response(request, code, status_text(code), to_tag, contact, sdp));
+    if (response) signalling_.send_response(transaction, std::move(response));
+}
+
+std::function<void(const osip_message_t&)> CallEngine::response_handler(
+    const CallRecord& call, void (CallEngine::*handler)(CallRecord&, const osip_message_t&)) {
+    const CallId id = call.id;
+    const unsigned generation = call.generation;
+    return [this, id, generation, handler](const osip_message_t& response) {
+        CallRecord* target = find(id);
+        if (!target || target->generation != generation) return;
+        (this->*handler)(*target, response);
+    };
+}
+
+bool CallEngine::check_remote_cseq(CallRecord& call, ServerTransaction transaction,
+                                   const osip_message_t& request) {
+    const long long cseq = cseq_of(request);
+    if (call.dialog.remote_cseq >= 0 && cseq <= call.dialog.remote_cseq) {
+        respond(transaction, request, 500);
+        return false;
+    }
+    call.dialog.remote_cseq = cseq;
+    return true;
+}
+
+Status CallEngine::hangup(CallId id, unsigned code) {
+    CallRecord* call = find(id);
+    if (!call || call->state == INV_STATE_DISCONNECTED) return E_INVALID_OP;
+    if (code != 0 && (code < 300 || code > 699)) return E_INVALID_ARG;
+    if (call->outgoing && call->state < INV_STATE_CONNECTING) {
+        // A CANCEL may only follow a provisional response; until then it waits.
+        call->invite.cancel_requested = true;
+        if (call->invite.provisional_received) send_cancel(*call);
+        return SUCCESS;
+    }
+    if (!call->outgoing && !call->final_sent) {
+        const int refusal = code != 0 ? static_cast<int>(code) : 603;
+        respond(call->invite_transaction, *call->invite_request, refusal, call->dialog.local_tag);
+        call->final_sent = true;
+        end_call(*call, refusal);
+        return SUCCESS;
+    }
+    send_bye(*call);
+    end_call(*call, call->last_status);
+    return SUCCESS;
+}
+
+void CallEngine::hangup_all() {
+    for (unsigned id = 0; id < calls_.size(); ++id) {
+        if (calls_[id]) hangup(static_cast<CallId>(id), 0);
+    }
+}
+
+Status CallEngine::dial_dtmf(CallId id, const std::string& digits) {
+    CallRecord* call = find(id);
+    if (!call || call->state == INV_STATE_DISCONNECTED) return E_INVALID_OP;
+    if (digits.empty()) return E_INVALID_ARG;
+    for (char digit : digits) {
+        if (!std::strchr("0123456789*#ABCDabcd", digit) || digit == '\0') return E_INVALID_DTMF;
+    }
+    if (!call->media.stream) return E_INVALID_OP;
+    return media_.send_dtmf(id, digits);
+}
+
+Status CallEngine::get_info(CallId id, CallInfo* info) const {
+    const CallRecord* call = find(id);
+    if (!call || !info) return E_INVALID_ARG;
+    const Clock::time_point until = call->end_time.value_or(Clock::now());
+    *info = CallInfo{};
+    info->id = call->id;
+    info->acc_id = call->acc;
+    info->state = call->state;
+    info->state_text = state_name(call->state);
+    info->last_status = call->last_status;
+    info->last_status_text = call->last_status_text;
+    info->local_info = call->dialog.local_party;
+    info->local_contact = "<" + call->dialog.local_contact + ">";
+    info->remote_info = call->dialog.remote_party;
+    info->remote_contact = call->remote_contact;
+    info->media_status = call->media.status;
+    info->conf_slot = call->media.conf_slot;
+    info->connect_duration = call->connect_time ? whole_seconds(until - *call->connect_time) : 0;
+    info->total_duration = whole_seconds(until - call->start_time);
+    return SUCCESS;
+}
+
+Status CallEngine::set_user_data(CallId id, void* user_data) {
+    CallRecord* call = find(id);
+    if (!call) return E_INVALID_ARG;
+    call->user_data = user_data;
+    return SUCCESS;
+}
+
+void* CallEngine::get_user_data(CallId id) const {
+    const CallRecord* call = find(id);
+    return call ? call->user_data : nullptr;
+}
+
+bool CallEngine::is_active(CallId id) const {
+    const CallRecord* call = find(id);
+    return call && call->state != INV_STATE_DISCONNECTED;
+}
+
+unsigned CallEngine::count() const {
+    return static_cast<unsigned>(std::count_if(calls_.begin(), calls_.end(), [](const auto& call) {
+        return call && call->state != INV_STATE_DISCONNECTED;
+    }));
+}
+
+void CallEngine::on_ack(const osip_message_t& request) {
+    CallRecord* call = find_by_dialog(request);
+    if (!call || !call->pending_ack.waiting || cseq_of(request) != call->pending_ack.cseq) return;
+    stop_2xx(*call);
+    if (call->state == INV_STATE_CONNECTING) set_state(*call, INV_STATE_CONFIRMED, 0);
+}
+
+void CallEngine::on_bye(ServerTransaction transaction, const osip_message_t& request) {
+    CallRecord* call = find_by_dialog(request);
+    if (!call) {
+        respond(transaction, request, 481);
+        return;
+    }
+    if (!check_remote_cseq(*call, transaction, request)) return;
+    respond(transaction, request, 200);
+    if (!call->outgoing && !call->final_sent) {
+        respond(call->invite_transaction, *call->invite_request, 487, call->dialog.local_tag);
+        call->final_sent = true;
+    }
+    end_call(*call, 200);
+}
+
+void CallEngine::on_cancel(ServerTransaction transaction, const osip_message_t& request) {
+    const std::string branch = top_via_branch(request);
+    const std::string call_id = call_id_of(request);
+    for (auto& slot : calls_) {
+        CallRecord* call = slot.get();
+        if (!call || call->outgoing || !call->invite_request) continue;
+        if (top_via_branch(*call->invite_request) != branch ||
+            call_id_of(*call->invite_request) != call_id) {
+            continue;
+        }
+        respond(transaction, request, 200, call->dialog.local_tag);
+        if (!call->final_sent) {
+            respond(call->invite_transaction, *call->invite_request, 487, call->dialog.local_tag);
+            call->final_sent = true;
+            end_call(*call, 487);
+        }
+        return;
+    }
+    respond(transaction, request, 481);
+}
+
+void CallEngine::on_stray_response(const osip_message_t& response) {
+    if (response.status_code < 200 || response.status_code >= 300) return;
+    if (cseq_method_of(response) != "INVITE") return;
+    for (auto& slot : calls_) {
+        CallRecord* call = slot.get();
+        if (!call || call_id_of(response) != call->dialog.call_id) continue;
+        if (header_tag(response.from) != call->dialog.local_tag) continue;
+        if (!call->ack_text.empty() && cseq_of(response) == call->ack_cseq) {
+            if (MessagePtr ack = parse_message(call->ack_text)) signalling_.send_ack(std::move(ack));
+        }
+        return;
+    }
+}
+
+}  // namespace sua::sip

@@ -1,0 +1,108 @@
+// INVITE sessions: the calls of the engine, their dialogs, offers and answers, and the
+// requests of the peer that belong to them. Every method expects the engine lock to be held;
+// callbacks leave through the event queue.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sua/sip/call_event_queue.h"
+#include "sua/sip/call_media.h"
+#include "sua/sip/call_record.h"
+#include "sua/sip/call_signalling.h"
+
+namespace sua::sip {
+
+class CallEngine {
+public:
+    CallEngine(CallSignalling& signalling, CallMedia& media, CallEventQueue& events,
+               unsigned max_calls);
+
+    // Marks the events that follow as the calling thread's request (see CallEventQueue).
+    void set_in_request(bool in_request) { in_request_ = in_request; }
+
+    Status make_call(AccId acc, const std::string& destination, void* user_data, CallId* id);
+    Status answer(CallId call, unsigned code);
+    Status hangup(CallId call, unsigned code);
+    void hangup_all();
+    Status set_hold(CallId call);
+    Status reinvite(CallId call, bool unhold);
+    Status dial_dtmf(CallId call, const std::string& digits);
+    Status get_info(CallId call, CallInfo* info) const;
+    Status set_user_data(CallId call, void* user_data);
+    void* get_user_data(CallId call) const;
+    bool is_active(CallId call) const;
+    unsigned count() const;
+    // Frees an ended call once its last report was delivered.
+    void release(CallId call);
+
+    // Requests and responses of the peer.
+    void on_invite(ServerTransaction transaction, const osip_message_t& request);
+    void on_ack(const osip_message_t& request);
+    void on_bye(ServerTransaction transaction, const osip_message_t& request);
+    void on_cancel(ServerTransaction transaction, const osip_message_t& request);
+    // A 2xx to an INVITE that no transaction took (a retransmission).
+    void on_stray_response(const osip_message_t& response);
+
+private:
+    // call_engine.cpp
+    CallRecord* find(CallId call);
+    const CallRecord* find(CallId call) const;
+    CallRecord* find_by_dialog(const osip_message_t& request);
+    std::optional<CallId> free_slot() const;
+    CallRecord& create_record(CallId id, AccId acc, bool outgoing);
+    void set_state(CallRecord& call, InvState state, int status);
+    void push(CallEvent::Kind kind, const CallRecord& call);
+    void end_call(CallRecord& call, int status);
+    void respond(ServerTransaction transaction, const osip_message_t& request, int code,
+                 const std::string& to_tag = {}, const std::string& contact = {},
+                 const std::string& sdp = {});
+    std::function<void(const osip_message_t&)> response_handler(
+        const CallRecord& call,
+        void (CallEngine::*handler)(CallRecord&, const osip_message_t&));
+    bool check_remote_cseq(CallRecord& call, ServerTransaction transaction,
+                           const osip_message_t& request);
+
+    // call_media_session.cpp
+    std::string local_offer(CallRecord& call, MediaDirection direction);
+    std::string local_answer(CallRecord& call, const OfferChoice& choice);
+    std::string offer_for_refusal(CallId slot);
+    void start_media(CallRecord& call, const NegotiatedStream& stream);
+    void stop_media(CallRecord& call);
+    bool take_answer(CallRecord& call, const osip_message_t& response);
+
+    // invite_client.cpp
+    Status send_invite(CallRecord& call, const std::string& sdp,
+                       const osip_message_t* challenge);
+    void on_invite_response(CallRecord& call, const osip_message_t& response);
+    void on_invite_answered(CallRecord& call, const osip_message_t& response);
+    void send_cancel(CallRecord& call);
+    void send_ack(CallRecord& call, const osip_message_t& response);
+
+    // invite_server.cpp
+    void on_new_invite(ServerTransaction transaction, const osip_message_t& request);
+    const std::string& initial_answer(CallRecord& call);
+    void send_final_2xx(CallRecord& call, ServerTransaction transaction,
+                        const osip_message_t& request, const std::string& sdp);
+    void retransmit_2xx(CallId id, unsigned generation);
+    void stop_2xx(CallRecord& call);
+
+    // call_dialog_requests.cpp
+    Status send_reinvite(CallRecord& call, const osip_message_t* challenge);
+    void on_reinvite_response(CallRecord& call, const osip_message_t& response);
+    void on_reinvite(CallRecord& call, ServerTransaction transaction,
+                     const osip_message_t& request);
+    void send_bye(CallRecord& call);
+
+    CallSignalling& signalling_;
+    CallMedia& media_;
+    CallEventQueue& events_;
+    unsigned max_calls_;
+    bool in_request_ = false;
+    unsigned next_generation_ = 1;
+    std::array<std::unique_ptr<CallRecord>, MAX_CALLS_LIMIT> calls_;
+};
+
+}  // namespace sua::sip

@@ -1,0 +1,88 @@
+// Everything the engine keeps about one call.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sua/sip/call_signalling.h"
+#include "sua/sip/dialog.h"
+#include "sua/sip/sdp_negotiation.h"
+#include "sua/sua.h"
+
+namespace sua::sip {
+
+using Clock = std::chrono::steady_clock;
+
+// The caller's side of the initial INVITE.
+struct OutgoingInvite {
+    std::string cancel_text;  // CANCEL matching the INVITE last sent
+    uint32_t cseq = 0;
+    bool provisional_received = false;  // a CANCEL may be sent from now on
+    bool cancel_requested = false;
+    bool cancel_sent = false;
+    bool auth_tried = false;
+};
+
+// Our 2xx to an INVITE, repeated until the peer's ACK arrives.
+struct PendingAck {
+    bool waiting = false;
+    std::string response_text;
+    long long cseq = -1;
+    TimerId timer = 0;
+    unsigned interval_ms = 0;
+    unsigned elapsed_ms = 0;
+};
+
+// A re-INVITE we sent and have no final answer to yet.
+struct OutgoingReinvite {
+    bool pending = false;
+    bool hold_before = false;  // restored when the peer refuses
+    bool auth_tried = false;
+    uint32_t cseq = 0;
+    std::string sdp;
+};
+
+struct SessionMedia {
+    uint64_t sdp_session_id = 0;
+    uint64_t sdp_version = 0;
+    bool local_hold = false;
+    std::vector<SdpFormat> offered;  // codecs of our last offer
+    std::optional<NegotiatedStream> stream;
+    std::optional<OfferChoice> remote_offer;  // an incoming call's offer until it is answered
+    std::string initial_answer;  // our answer to it, the same in 183 and 200
+    CallMediaStatus status = CALL_MEDIA_NONE;
+    ConfSlot conf_slot = INVALID_ID;
+};
+
+struct CallRecord {
+    CallId id = INVALID_ID;
+    unsigned generation = 0;
+    AccId acc = INVALID_ID;
+    bool outgoing = false;
+    InvState state = INV_STATE_NULL;
+    int last_status = 0;
+    std::string last_status_text;
+    Dialog dialog;
+    std::string remote_contact;
+    void* user_data = nullptr;
+
+    OutgoingInvite invite;
+    std::string ack_text;   // our ACK for the peer's last 2xx
+    long long ack_cseq = -1;
+
+    ServerTransaction invite_transaction = 0;  // an incoming call's INVITE
+    MessagePtr invite_request;
+    bool final_sent = false;
+    PendingAck pending_ack;
+
+    OutgoingReinvite reinvite;
+    SessionMedia media;
+
+    Clock::time_point start_time;
+    std::optional<Clock::time_point> connect_time;
+    std::optional<Clock::time_point> end_time;
+};
+
+}  // namespace sua::sip
