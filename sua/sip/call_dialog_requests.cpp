@@ -59,20 +59,21 @@ Status CallEngine::send_reinvite(CallRecord& call, const osip_message_t* challen
     return SUCCESS;
 }
 
-void CallEngine::on_reinvite_response(CallRecord& call, const osip_message_t& response) {
-    const int code = response.status_code;
+void CallEngine::on_reinvite_response(CallRecord& call, const ClientEvent& event) {
+    const int code = event.status;
     if (code < 200 || call.state == INV_STATE_DISCONNECTED) return;
     call.reinvite.pending = false;
-    if (code < 300) {
+    if (code < 300 && event.response) {
+        const osip_message_t& response = *event.response;
         send_ack(call, response);
         if (!take_answer(call, response)) {
             call.media.local_hold = call.reinvite.hold_before;
         }
         return;
     }
-    if ((code == 401 || code == 407) && !call.reinvite.auth_tried) {
+    if ((code == 401 || code == 407) && event.response && !call.reinvite.auth_tried) {
         call.reinvite.auth_tried = true;
-        if (send_reinvite(call, &response) == SUCCESS) return;
+        if (send_reinvite(call, event.response) == SUCCESS) return;
     }
     call.reinvite.auth_tried = false;
     call.media.local_hold = call.reinvite.hold_before;
@@ -115,7 +116,7 @@ void CallEngine::send_bye(CallRecord& call) {
     const uint32_t cseq = ++call.dialog.local_cseq;
     MessagePtr bye =
         parse_message(write_request(call.dialog, {"BYE", call.dialog.remote_target, "", cseq, ""}));
-    if (bye) signalling_.send_request(std::move(bye), [](const osip_message_t&) {});
+    if (bye) signalling_.send_request(std::move(bye), [](const ClientEvent&) {});
 }
 
 }  // namespace sua::sip

@@ -73,7 +73,8 @@ CallRecord& CallEngine::create_record(CallId id, AccId acc, bool outgoing) {
 }
 
 void CallEngine::push(CallEvent::Kind kind, const CallRecord& call) {
-    events_.push({kind, call.id, call.acc}, in_request_);
+    const bool final_report = kind == CallEvent::Kind::State && call.state == INV_STATE_DISCONNECTED;
+    events_.push({kind, call.id, call.acc, call.generation, final_report}, in_request_);
 }
 
 void CallEngine::set_state(CallRecord& call, InvState state, int status) {
@@ -94,9 +95,11 @@ void CallEngine::end_call(CallRecord& call, int status) {
     set_state(call, INV_STATE_DISCONNECTED, status);
 }
 
-void CallEngine::release(CallId id) {
+void CallEngine::release(CallId id, unsigned generation) {
     CallRecord* call = find(id);
-    if (call && call->state == INV_STATE_DISCONNECTED) calls_[id].reset();
+    if (call && call->generation == generation && call->state == INV_STATE_DISCONNECTED) {
+        calls_[id].reset();
+    }
 }
 
 void CallEngine::respond(ServerTransaction transaction, const osip_message_t& request, int code,
@@ -107,14 +110,14 @@ void CallEngine::respond(ServerTransaction transaction, const osip_message_t& re
     if (response) signalling_.send_response(transaction, std::move(response));
 }
 
-std::function<void(const osip_message_t&)> CallEngine::response_handler(
-    const CallRecord& call, void (CallEngine::*handler)(CallRecord&, const osip_message_t&)) {
+ClientCallback CallEngine::response_handler(
+    const CallRecord& call, void (CallEngine::*handler)(CallRecord&, const ClientEvent&)) {
     const CallId id = call.id;
     const unsigned generation = call.generation;
-    return [this, id, generation, handler](const osip_message_t& response) {
+    return [this, id, generation, handler](const ClientEvent& event) {
         CallRecord* target = find(id);
         if (!target || target->generation != generation) return;
-        (this->*handler)(*target, response);
+        (this->*handler)(*target, event);
     };
 }
 

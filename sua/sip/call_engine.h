@@ -35,8 +35,10 @@ public:
     void* get_user_data(CallId call) const;
     bool is_active(CallId call) const;
     unsigned count() const;
+    // Our full offer on the first transport, the body of the answer to OPTIONS.
+    std::string capabilities(const std::string& contact) { return offer_for_refusal(0, contact); }
     // Frees an ended call once its last report was delivered.
-    void release(CallId call);
+    void release(CallId call, unsigned generation);
 
     // Requests and responses of the peer.
     void on_invite(ServerTransaction transaction, const osip_message_t& request);
@@ -59,16 +61,15 @@ private:
     void respond(ServerTransaction transaction, const osip_message_t& request, int code,
                  const std::string& to_tag = {}, const std::string& contact = {},
                  const std::string& sdp = {});
-    std::function<void(const osip_message_t&)> response_handler(
-        const CallRecord& call,
-        void (CallEngine::*handler)(CallRecord&, const osip_message_t&));
+    ClientCallback response_handler(const CallRecord& call,
+                                    void (CallEngine::*handler)(CallRecord&, const ClientEvent&));
     bool check_remote_cseq(CallRecord& call, ServerTransaction transaction,
                            const osip_message_t& request);
 
     // call_media_session.cpp
     std::string local_offer(CallRecord& call, MediaDirection direction);
     std::string local_answer(CallRecord& call, const OfferChoice& choice);
-    std::string offer_for_refusal(CallId slot);
+    std::string offer_for_refusal(CallId slot, const std::string& contact);
     void start_media(CallRecord& call, const NegotiatedStream& stream);
     void stop_media(CallRecord& call);
     bool take_answer(CallRecord& call, const osip_message_t& response);
@@ -76,7 +77,7 @@ private:
     // invite_client.cpp
     Status send_invite(CallRecord& call, const std::string& sdp,
                        const osip_message_t* challenge);
-    void on_invite_response(CallRecord& call, const osip_message_t& response);
+    void on_invite_response(CallRecord& call, const ClientEvent& event);
     void on_invite_answered(CallRecord& call, const osip_message_t& response);
     void send_cancel(CallRecord& call);
     void send_ack(CallRecord& call, const osip_message_t& response);
@@ -91,7 +92,7 @@ private:
 
     // call_dialog_requests.cpp
     Status send_reinvite(CallRecord& call, const osip_message_t* challenge);
-    void on_reinvite_response(CallRecord& call, const osip_message_t& response);
+    void on_reinvite_response(CallRecord& call, const ClientEvent& event);
     void on_reinvite(CallRecord& call, ServerTransaction transaction,
                      const osip_message_t& request);
     void send_bye(CallRecord& call);

@@ -9,9 +9,10 @@
 namespace sua::sip {
 namespace {
 
-LocalSdp sdp_on_transport(const RtpAddress& rtp) {
+// A transport bound to any address advertises the address of our SIP contact.
+LocalSdp sdp_on_transport(const RtpAddress& rtp, const std::string& contact) {
     LocalSdp sdp;
-    sdp.address = rtp.address;
+    sdp.address = rtp.address.empty() ? uri_host(contact) : rtp.address;
     sdp.rtp_port = rtp.rtp_port;
     sdp.rtcp_port = rtp.rtcp_port;
     return sdp;
@@ -39,7 +40,7 @@ std::string CallEngine::local_offer(CallRecord& call, MediaDirection direction) 
     RtpAddress rtp;
     if (!media_.transport(call.id, &rtp)) return {};
     next_version(call.media);
-    LocalSdp sdp = sdp_on_transport(rtp);
+    LocalSdp sdp = sdp_on_transport(rtp, call.dialog.local_contact);
     sdp.session_id = call.media.sdp_session_id;
     sdp.session_version = call.media.sdp_version;
     sdp.codecs = media_.enabled_codecs();
@@ -52,7 +53,7 @@ std::string CallEngine::local_answer(CallRecord& call, const OfferChoice& choice
     RtpAddress rtp;
     if (!media_.transport(call.id, &rtp)) return {};
     next_version(call.media);
-    LocalSdp sdp = sdp_on_transport(rtp);
+    LocalSdp sdp = sdp_on_transport(rtp, call.dialog.local_contact);
     sdp.session_id = call.media.sdp_session_id;
     sdp.session_version = call.media.sdp_version;
     sdp.codecs = {choice.stream.codec};
@@ -63,10 +64,10 @@ std::string CallEngine::local_answer(CallRecord& call, const OfferChoice& choice
     return build_sdp(sdp);
 }
 
-std::string CallEngine::offer_for_refusal(CallId slot) {
+std::string CallEngine::offer_for_refusal(CallId slot, const std::string& contact) {
     RtpAddress rtp;
     if (!media_.transport(slot, &rtp)) return {};
-    LocalSdp sdp = sdp_on_transport(rtp);
+    LocalSdp sdp = sdp_on_transport(rtp, contact);
     sdp.session_id = ntp_seconds_now();
     sdp.session_version = sdp.session_id;
     sdp.codecs = media_.enabled_codecs();

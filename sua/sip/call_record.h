@@ -13,8 +13,6 @@
 
 namespace sua::sip {
 
-using Clock = std::chrono::steady_clock;
-
 // The caller's side of the initial INVITE.
 struct OutgoingInvite {
     std::string cancel_text;  // CANCEL matching the INVITE last sent

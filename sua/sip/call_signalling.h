@@ -7,20 +7,19 @@
 #include <string>
 
 #include "sua/sip/dialog_message.h"
+#include "sua/sip/endpoint.h"
 
 #include "sua/sua.h"
 
 namespace sua::sip {
 
-// Identifies a server transaction of an incoming request until its final response is sent.
-using ServerTransaction = uint64_t;
-using TimerId = uint64_t;
+using ServerTransaction = TransactionId;
 
 class CallSignalling {
 public:
-    // Receives every response of a client transaction; a transaction that times out or cannot
-    // be sent ends with a response made up locally (408 or 503).
-    using ResponseHandler = std::function<void(const osip_message_t& response)>;
+    // Receives every response of a client transaction; a transaction that times out or
+    // cannot be sent ends with status 408 or 503 and no response.
+    using ResponseHandler = ClientCallback;
 
     virtual ~CallSignalling() = default;
 

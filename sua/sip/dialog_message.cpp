@@ -157,6 +157,15 @@ std::string name_addr_of(const std::string& text) {
     return printed;
 }
 
+std::string uri_host(const std::string& text) {
+    osip_uri_t* uri = nullptr;
+    if (osip_uri_init(&uri) != 0) return {};
+    std::string host;
+    if (osip_uri_parse(uri, text.c_str()) == 0 && uri->host) host = uri->host;
+    osip_uri_free(uri);
+    return host;
+}
+
 std::string normalize_uri(const std::string& text) {
     std::string inner = text;
     const auto open = text.find('<');

@@ -51,6 +51,9 @@ std::string random_token();
 // prints it; empty when it does not parse.
 std::string name_addr_of(const std::string& text);
 
+// Host part of a URI ("sip:100@127.0.0.1:5070" -> "127.0.0.1"); empty when it does not parse.
+std::string uri_host(const std::string& uri);
+
 // A URI given as "sip:..." or as a name-addr "<sip:...>"; empty when it does not parse.
 std::string normalize_uri(const std::string& text);
 

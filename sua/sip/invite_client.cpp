@@ -33,13 +33,18 @@ Status CallEngine::make_call(AccId acc, const std::string& destination, void* us
     call.dialog.local_contact = contact;
     call.dialog.local_cseq = 1;
     const std::string sdp = local_offer(call, MediaDirection::SendRecv);
-    const Status status = sdp.empty() ? E_INVALID_OP : send_invite(call, sdp, nullptr);
+    if (sdp.empty()) {
+        calls_[*slot].reset();
+        return E_INVALID_OP;
+    }
+    // Reported before the INVITE leaves, so that no answer can overtake it.
+    set_state(call, INV_STATE_CALLING, 0);
+    const Status status = send_invite(call, sdp, nullptr);
     if (status != SUCCESS) {
         calls_[*slot].reset();
         return status;
     }
     if (id) *id = call.id;
-    set_state(call, INV_STATE_CALLING, 0);
     return SUCCESS;
 }
 
@@ -62,9 +67,14 @@ Status CallEngine::send_invite(CallRecord& call, const std::string& sdp,
                                     response_handler(call, &CallEngine::on_invite_response));
 }
 
-void CallEngine::on_invite_response(CallRecord& call, const osip_message_t& response) {
-    const int code = response.status_code;
+void CallEngine::on_invite_response(CallRecord& call, const ClientEvent& event) {
+    const int code = event.status;
     if (call.state == INV_STATE_DISCONNECTED) return;
+    if (!event.response) {
+        if (event.is_final()) end_call(call, code);
+        return;
+    }
+    const osip_message_t& response = *event.response;
     if (code >= 200 && code < 300) {
         on_invite_answered(call, response);
         return;
@@ -112,7 +122,7 @@ void CallEngine::send_cancel(CallRecord& call) {
     call.invite.cancel_sent = true;
     if (MessagePtr cancel = parse_message(call.invite.cancel_text)) {
         // The INVITE's own transaction reports the 487 that ends the call.
-        signalling_.send_request(std::move(cancel), [](const osip_message_t&) {});
+        signalling_.send_request(std::move(cancel), [](const ClientEvent&) {});
     }
 }
 

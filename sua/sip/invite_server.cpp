@@ -34,10 +34,16 @@ void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message
         respond(transaction, request, 486, random_token());
         return;
     }
+    const AccId acc = signalling_.account_for(request);
+    const std::string contact = signalling_.local_contact(acc);
+    if (contact.empty()) {
+        respond(transaction, request, 404, random_token());
+        return;
+    }
     const std::string body = sdp_body_of(request);
     if (body.empty()) {
         // The phone answers offers only; a call without one is refused with our own offer.
-        respond(transaction, request, 488, random_token(), {}, offer_for_refusal(*slot));
+        respond(transaction, request, 488, random_token(), {}, offer_for_refusal(*slot, contact));
         return;
     }
     auto offer = parse_sdp(body);
@@ -47,14 +53,13 @@ void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message
     }
     auto choice = negotiate_offer(*offer, media_.enabled_codecs());
     if (!choice) {
-        respond(transaction, request, 488, random_token(), {}, offer_for_refusal(*slot));
+        respond(transaction, request, 488, random_token(), {}, offer_for_refusal(*slot, contact));
         return;
     }
-    const AccId acc = signalling_.account_for(request);
     respond(transaction, request, 100);
 
     CallRecord& call = create_record(*slot, acc, false);
-    call.dialog = dialog_from_invite(request, signalling_.local_contact(acc));
+    call.dialog = dialog_from_invite(request, contact);
     call.remote_contact = contact_text_of(request);
     call.invite_transaction = transaction;
     osip_message_t* copy = nullptr;
