@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "sua/log.h"
+#include "sua/media/media_engine.h"
 #include "sua/sip/cipher_attachment.h"
 #include "sua/sip/endpoint.h"
 #include "sua/sip/modules.h"
@@ -61,6 +62,11 @@ Status init(const Config* ua_cfg, const LoggingConfig* log_cfg, const MediaConfi
     sip::Endpoint& endpoint = sip::Endpoint::instance();
     const Status status = endpoint.init(sip::EndpointSettings{config.user_agent, logging.msg_logging});
     if (status != SUCCESS) return status;
+    const Status media_status = media::init(media, config.max_calls);
+    if (media_status != SUCCESS) {
+        endpoint.shutdown();
+        return media_status;
+    }
     engine.config = config;
     sip::install_modules(endpoint, config);
     engine.initialised = true;
@@ -78,7 +84,9 @@ Status start() {
     EngineState& engine = state();
     std::lock_guard<std::mutex> hold(engine.lock);
     if (!engine.initialised) return E_NOT_INITIALIZED;
-    return sip::Endpoint::instance().start();
+    const Status status = sip::Endpoint::instance().start();
+    if (status != SUCCESS) return status;
+    return media::start();
 }
 
 Status destroy() {
@@ -86,6 +94,7 @@ Status destroy() {
     std::lock_guard<std::mutex> hold(engine.lock);
     if (!engine.created) return SUCCESS;
     sip::Endpoint::instance().shutdown();
+    media::shutdown();
     engine.config = Config{};
     engine.initialised = false;
     engine.created = false;
