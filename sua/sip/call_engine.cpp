@@ -216,6 +216,14 @@ unsigned CallEngine::count() const {
     }));
 }
 
+bool CallEngine::awaiting_peers() const {
+    return std::any_of(calls_.begin(), calls_.end(), [](const auto& call) {
+        if (!call || call->state == INV_STATE_DISCONNECTED) return false;
+        // A CANCEL cannot go out before a provisional response; such a call is not waited for.
+        return !(call->invite.cancel_requested && !call->invite.provisional_received);
+    });
+}
+
 void CallEngine::on_ack(const osip_message_t& request) {
     CallRecord* call = find_by_dialog(request);
     if (!call || !call->pending_ack.waiting || cseq_of(request) != call->pending_ack.cseq) return;

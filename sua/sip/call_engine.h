@@ -35,6 +35,8 @@ public:
     void* get_user_data(CallId call) const;
     bool is_active(CallId call) const;
     unsigned count() const;
+    // True while an ended call still waits for the peer (a CANCEL or BYE under way).
+    bool awaiting_peers() const;
     // Our full offer on the first transport, the body of the answer to OPTIONS.
     std::string capabilities(const std::string& contact) { return offer_for_refusal(0, contact); }
     // Frees an ended call once its last report was delivered.

@@ -101,7 +101,7 @@ void shutdown_calls(Endpoint& endpoint) {
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
-            if (module->engine.count() == 0 || std::chrono::steady_clock::now() > deadline) {
+            if (!module->engine.awaiting_peers() || std::chrono::steady_clock::now() > deadline) {
                 g_module.reset();
                 break;
             }

@@ -30,7 +30,7 @@ void CallEngine::on_invite(ServerTransaction transaction, const osip_message_t& 
 void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message_t& request) {
     auto slot = free_slot();
     if (!slot || count() >= max_calls_) {
-        log_write(2, "sua_call", "Unable to accept incoming call (too many calls)");
+        log_write(2, "pjsua_call.c", "Unable to accept incoming call (too many calls)");
         respond(transaction, request, 486, random_token());
         return;
     }

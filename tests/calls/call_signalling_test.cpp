@@ -1,0 +1,322 @@
+// The engine's calls against a peer scripted message by message.
+#include <gtest/gtest.h>
+
+#include "sua/log.h"
+#include "tests/calls/call_fixture.h"
+#include "tests/calls/scripted_peer.h"
+
+namespace sua::test {
+namespace {
+
+constexpr unsigned kRtpPort = 41000;
+constexpr unsigned kPeerRtpPort = 41900;
+
+class CallSignallingTest : public CallFixture {
+protected:
+    CallSignallingTest() : CallFixture(kRtpPort) {}
+
+    std::string engine_uri() const { return "sip:100@127.0.0.1:" + std::to_string(port); }
+
+    std::string invite_from_peer(const std::string& call_id, const std::string& sdp,
+                                 const std::string& branch = "inv1") const {
+        const std::string peer_port = std::to_string(peer.port());
+        std::string head = "INVITE " + engine_uri() + " SIP/2.0\r\n";
+        head += "Via: SIP/2.0/UDP 127.0.0.1:" + peer_port + ";rport;branch=z9hG4bK" + branch + "\r\n";
+        head += "Max-Forwards: 70\r\n";
+        head += "From: \"Alice\" <sip:2001@127.0.0.1:" + peer_port + ">;tag=" + kPeerTag + "\r\n";
+        head += "To: <" + engine_uri() + ">\r\n";
+        head += "Call-ID: " + call_id + "\r\nCSeq: 1 INVITE\r\n";
+        head += "Contact: <sip:2001@127.0.0.1:" + peer_port + ">\r\n";
+        return with_body(head, sdp);
+    }
+
+    // An incoming call from the peer, reported to the application; fills `dialog` from the
+    // engine's first response with a tag once `answer_code` was sent.
+    CallId incoming_call(const std::string& call_id, int answer_code, PeerDialog* dialog) {
+        peer.send(invite_from_peer(call_id, peer_sdp(kPeerRtpPort, "0 8 101")), port);
+        EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 100")), 100);
+        const CallId call = reports.wait_incoming();
+        EXPECT_NE(call, INVALID_ID);
+        EXPECT_EQ(call_answer(call, answer_code), SUCCESS);
+        const std::string response =
+            receive_starting(peer, "SIP/2.0 " + std::to_string(answer_code));
+        dialog->call_id = call_id;
+        dialog->peer_party = header_value(response, "From");
+        dialog->engine_party = header_value(response, "To");
+        dialog->engine_uri = engine_uri();
+        dialog->peer_port = peer.port();
+        last_response = response;
+        return call;
+    }
+
+    // An outgoing call answered by the peer with 200 and acknowledged.
+    CallId answered_call(PeerDialog* dialog) {
+        CallId call = INVALID_ID;
+        EXPECT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+        const std::string invite = receive_starting(peer, "INVITE ");
+        peer.send(respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101")),
+                  port);
+        EXPECT_FALSE(receive_starting(peer, "ACK ").empty());
+        EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+        const std::string answer = respond(invite, 200, "OK", peer.port());
+        dialog->call_id = header_value(invite, "Call-ID");
+        dialog->peer_party = header_value(answer, "To");
+        dialog->engine_party = header_value(invite, "From");
+        dialog->engine_uri = engine_uri();
+        dialog->peer_port = peer.port();
+        return call;
+    }
+
+    std::string peer_uri() const { return "sip:200@127.0.0.1:" + std::to_string(peer.port()); }
+
+    SipPeer peer;
+    std::string last_response;
+};
+
+TEST_F(CallSignallingTest, OutgoingCallAnsweredAfterDigestChallenge) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const auto first = reports.all();
+    ASSERT_FALSE(first.empty());  // reported inside call_make_call
+    EXPECT_EQ(first[0].state, INV_STATE_CALLING);
+    EXPECT_EQ(first[0].call, call);
+
+    const std::string invite = receive_starting(peer, "INVITE " + peer_uri());
+    ASSERT_FALSE(invite.empty());
+    EXPECT_NE(header_value(invite, "From").find("<" + engine_uri() + ">"), std::string::npos);
+    EXPECT_NE(body_of(invite).find("s=rtpmedia\r\n"), std::string::npos);
+    peer.send(respond(invite, 401, "Unauthorized", peer.port(),
+                      "WWW-Authenticate: Digest realm=\"korvan\", nonce=\"n1\", qop=\"auth\"\r\n"),
+              port);
+    const std::string retry = receive_starting(peer, "INVITE ");
+    ASSERT_FALSE(retry.empty());
+    EXPECT_NE(header_value(retry, "Authorization").find("username=\"100\""), std::string::npos);
+    EXPECT_EQ(header_value(retry, "CSeq"), "2 INVITE");
+
+    peer.send(respond(retry, 180, "Ringing", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_EARLY).last_status, 180);
+    const std::string ok = respond(retry, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101"));
+    peer.send(ok, port);
+    const std::string ack = receive_starting(peer, "ACK ");
+    EXPECT_NE(header_value(ack, "To").find(kPeerTag), std::string::npos);
+    EXPECT_EQ(header_value(ack, "CSeq"), "2 ACK");
+    EXPECT_EQ(reports.wait_media(call, CALL_MEDIA_ACTIVE).call, call);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).last_status, 200);
+
+    peer.send(ok, port);  // a retransmission is acknowledged again
+    EXPECT_FALSE(receive_starting(peer, "ACK ").empty());
+
+    CallInfo info;
+    ASSERT_EQ(call_get_info(call, &info), SUCCESS);
+    EXPECT_EQ(info.local_info, "<" + engine_uri() + ">");
+    EXPECT_EQ(info.remote_info, "<" + peer_uri() + ">");
+    EXPECT_EQ(info.remote_contact, "<sip:200@127.0.0.1:" + std::to_string(peer.port()) + ">");
+    EXPECT_EQ(info.state_text, "CONFIRMED");
+}
+
+TEST_F(CallSignallingTest, FinalErrorEndsOutgoingCallWithItsStatus) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, "<" + peer_uri() + ">", 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 486, "Busy Here", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 486);
+    EXPECT_FALSE(receive_starting(peer, "ACK ").empty());
+}
+
+TEST_F(CallSignallingTest, HangupCancelsUnansweredOutgoingCall) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    // No CANCEL before a provisional response; it follows the 180.
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    EXPECT_TRUE(receive_starting(peer, "CANCEL ", std::chrono::milliseconds(300)).empty());
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    ASSERT_FALSE(cancel.empty());
+    EXPECT_EQ(header_value(cancel, "CSeq"), "1 CANCEL");
+    EXPECT_EQ(header_lines(cancel, "Via"), header_lines(invite, "Via"));
+    peer.send(respond(cancel, 200, "OK", peer.port()), port);
+    peer.send(respond(invite, 487, "Request Terminated", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
+}
+
+TEST_F(CallSignallingTest, IncomingCallRingsAnswersAndHangsUpWithBye) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-1", 180, &dialog);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_EARLY).last_status, 180);
+    EXPECT_TRUE(body_of(last_response).empty());
+
+    ASSERT_EQ(call_answer(call, 200), SUCCESS);
+    const std::string ok = receive_starting(peer, "SIP/2.0 200");
+    const std::string answer = body_of(ok);
+    EXPECT_NE(answer.find("s=rtpmedia\r\n"), std::string::npos);
+    EXPECT_NE(answer.find(" RTP/AVP 0 101\r\n"), std::string::npos) << answer;  // first offered
+    EXPECT_EQ(reports.wait_media(call, CALL_MEDIA_ACTIVE).call, call);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONNECTING).last_status, 200);
+
+    peer.send(dialog.request("ACK", "ack1", "", 1), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+    CallInfo info;
+    ASSERT_EQ(call_get_info(call, &info), SUCCESS);
+    EXPECT_EQ(info.remote_info, "\"Alice\" <sip:2001@127.0.0.1:" + std::to_string(peer.port()) + ">");
+    EXPECT_EQ(info.local_info, "<" + engine_uri() + ">");
+    EXPECT_EQ(info.remote_contact, "<sip:2001@127.0.0.1:" + std::to_string(peer.port()) + ">");
+
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string bye = receive_starting(peer, "BYE sip:2001@127.0.0.1");
+    ASSERT_FALSE(bye.empty());
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+}
+
+TEST_F(CallSignallingTest, UnacknowledgedAnswerIsRepeated) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-2", 200, &dialog);
+    const std::string again = receive_starting(peer, "SIP/2.0 200");
+    EXPECT_EQ(header_value(again, "To"), header_value(last_response, "To"));
+    peer.send(dialog.request("ACK", "ack2", "", 1), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+}
+
+TEST_F(CallSignallingTest, PeerCancelsRingingCall) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-3", 180, &dialog);
+    std::string cancel = invite_from_peer("in-3", "");
+    cancel.replace(0, 6, "CANCEL");
+    cancel.replace(cancel.find("CSeq: 1 INVITE"), 14, "CSeq: 1 CANCEL");
+    peer.send(cancel, port);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 200")), 200);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 487")), 487);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
+    EXPECT_EQ(call_answer(call, 200), E_INVALID_OP);
+}
+
+TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
+    const std::string good_sdp = peer_sdp(kPeerRtpPort, "0");
+    struct Case {
+        const char* what;
+        std::string message;
+        int expected;
+    };
+    PeerDialog stranger{"nobody", std::string("<sip:2001@127.0.0.1>;tag=") + kPeerTag,
+                        "<sip:100@127.0.0.1>;tag=none", engine_uri(), peer.port(), 1};
+    const Case cases[] = {
+        {"broken SDP", invite_from_peer("bad-1", "v=0\r\nm=audio x\r\n", "b1"), 400},
+        {"no SDP", invite_from_peer("bad-2", "", "b2"), 488},
+        {"no common codec", invite_from_peer("bad-3", peer_sdp(kPeerRtpPort, "3 9"), "b3"), 488},
+        {"BYE of no dialog", stranger.request("BYE", "b4"), 481},
+        {"CANCEL of no INVITE", stranger.request("CANCEL", "b5"), 481},
+        {"re-INVITE of no dialog", stranger.request("INVITE", "b6", good_sdp), 481},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.send(c.message, port);
+        std::string response = peer.receive();
+        while (status_code(response) == 100) response = peer.receive();
+        EXPECT_EQ(status_code(response), c.expected) << response;
+        if (c.expected == 488) EXPECT_NE(body_of(response).find("s=rtpmedia\r\n"), std::string::npos);
+    }
+    peer.send(stranger.request("ACK", "b7", "", 1), port);
+    EXPECT_TRUE(peer.receive(std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(reports.all().empty());
+}
+
+TEST_F(CallSignallingTest, OutOfOrderRequestInDialogIsRefused) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-4", 200, &dialog);
+    peer.send(dialog.request("ACK", "ack4", "", 1), port);
+    reports.wait_state(call, INV_STATE_CONFIRMED);
+    peer.send(dialog.request("BYE", "old", "", 1), port);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 500")), 500);
+    EXPECT_TRUE(call_is_active(call));
+    peer.send(dialog.request("BYE", "new", "", 5), port);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 200")), 200);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+}
+
+TEST_F(CallSignallingTest, HoldAndUnholdSendReinvites) {
+    PeerDialog dialog;
+    const CallId call = answered_call(&dialog);
+    for (const bool hold : {true, false}) {
+        SCOPED_TRACE(hold ? "hold" : "unhold");
+        ASSERT_EQ(hold ? call_set_hold(call) : call_reinvite(call, true), SUCCESS);
+        const std::string reinvite = receive_starting(peer, "INVITE ");
+        const std::string offer = body_of(reinvite);
+        EXPECT_NE(offer.find("s=rtpmedia\r\n"), std::string::npos);
+        EXPECT_NE(offer.find(hold ? "a=sendonly\r\n" : "a=sendrecv\r\n"), std::string::npos);
+        EXPECT_EQ(header_value(reinvite, "To").find(kPeerTag) != std::string::npos, true);
+        const char* direction = hold ? "a=recvonly\r\n" : "a=sendrecv\r\n";
+        peer.send(respond(reinvite, 200, "OK", peer.port(), "",
+                          peer_sdp(kPeerRtpPort, "8 101", direction)),
+                  port);
+        EXPECT_FALSE(receive_starting(peer, "ACK ").empty());
+        EXPECT_EQ(reports.wait_media(call, hold ? CALL_MEDIA_LOCAL_HOLD : CALL_MEDIA_ACTIVE).call,
+                  call);
+        reports.clear();
+    }
+}
+
+TEST_F(CallSignallingTest, PeerHoldsAndResumesTheCall) {
+    PeerDialog dialog;
+    const CallId call = answered_call(&dialog);
+    struct Step {
+        const char* offer_direction;
+        const char* answer_direction;
+        CallMediaStatus media;
+    };
+    const Step steps[] = {
+        {"a=sendonly\r\n", "a=recvonly\r\n", CALL_MEDIA_REMOTE_HOLD},
+        {"a=sendrecv\r\n", "a=sendrecv\r\n", CALL_MEDIA_ACTIVE},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.offer_direction);
+        reports.clear();
+        peer.send(dialog.request("INVITE", "re" + std::to_string(dialog.cseq),
+                                 peer_sdp(kPeerRtpPort, "8 101", step.offer_direction)),
+                  port);
+        const std::string ok = receive_starting(peer, "SIP/2.0 200");
+        EXPECT_NE(body_of(ok).find(step.answer_direction), std::string::npos) << ok;
+        EXPECT_NE(body_of(ok).find("s=rtpmedia\r\n"), std::string::npos);
+        peer.send(dialog.request("ACK", "ra" + std::to_string(dialog.cseq), "", dialog.cseq),
+                  port);
+        EXPECT_EQ(reports.wait_media(call, step.media).call, call);
+    }
+}
+
+TEST_F(CallSignallingTest, RequestsThatDoNotFitTheCallAreRefused) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    receive_starting(peer, "INVITE ");
+    EXPECT_EQ(call_reinvite(call, true), E_INVALID_OP);  // not established
+    EXPECT_EQ(call_set_hold(call), E_INVALID_OP);
+    EXPECT_EQ(call_answer(call, 200), E_INVALID_OP);  // our own call
+    EXPECT_EQ(call_dial_dtmf(call, "r"), E_INVALID_DTMF);
+    EXPECT_EQ(call_make_call(acc, "not a uri", 0, nullptr, nullptr), E_INVALID_ARG);
+    EXPECT_EQ(call_make_call(acc + 5, peer_uri(), 0, nullptr, nullptr), E_NOT_FOUND);
+    EXPECT_EQ(call_hangup(INVALID_ID, 0), E_INVALID_OP);
+}
+
+TEST_F(CallSignallingTest, SeventeenthCallIsRefused) {
+    std::vector<CallId> calls;
+    for (int i = 0; i < 16; ++i) {
+        CallId call = INVALID_ID;
+        ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS) << i;
+        calls.push_back(call);
+    }
+    EXPECT_EQ(call_get_count(), 16u);
+    EXPECT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, nullptr), E_TOO_MANY);
+
+    std::vector<std::string> logged;
+    configure_log(LogSettings{5, 0, ""});
+    set_log_sink([&](int, const std::string& line) { logged.push_back(line); });
+    peer.send(invite_from_peer("over", peer_sdp(kPeerRtpPort, "0"), "over"), port);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 486")), 486);
+    set_log_sink(nullptr);
+    bool found = false;
+    for (const auto& line : logged) {
+        found |= line.find("Unable to accept incoming call (too many calls)") != std::string::npos;
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace sua::test
