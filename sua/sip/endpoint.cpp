@@ -54,8 +54,9 @@ bool response_destination(const osip_message_t* response, std::string* host, uns
 bool is_server(const osip_transaction_t* tr) { return tr->ctx_type == IST || tr->ctx_type == NIST; }
 
 bool has_to_tag(const osip_message_t* request) {
-    osip_uri_param_t* tag = nullptr;
-    return osip_to_get_tag(request->to, &tag) == OSIP_SUCCESS && tag && tag->gvalue;
+    osip_generic_param_t* tag = nullptr;
+    osip_generic_param_get_byname(&request->to->gen_params, const_cast<char*>("tag"), &tag);
+    return tag && tag->gvalue;
 }
 
 }  // namespace

@@ -78,8 +78,9 @@ osip_message_t* build_response(const osip_message_t* request, int code, const st
         osip_message_free(response);
         return nullptr;
     }
-    osip_uri_param_t* tag = nullptr;
-    if (code > 100 && osip_to_get_tag(response->to, &tag) != OSIP_SUCCESS)
+    osip_generic_param_t* tag = nullptr;
+    osip_generic_param_get_byname(&response->to->gen_params, const_cast<char*>("tag"), &tag);
+    if (code > 100 && !tag)
         osip_to_set_tag(response->to, osip_strdup((to_tag.empty() ? new_tag() : to_tag).c_str()));
     return response;
 }
