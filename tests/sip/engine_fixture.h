@@ -53,6 +53,7 @@ protected:
         transport.port = 0;
         transport.bound_addr = "127.0.0.1";
         ASSERT_EQ(transport_create(TransportType::UDP, transport, nullptr), SUCCESS);
+        ASSERT_EQ(set_null_snd_dev(), SUCCESS);
         ASSERT_EQ(start(), SUCCESS);
         port = transport_port();
     }
