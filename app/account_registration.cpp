@@ -1,0 +1,64 @@
+#include "app/account_registration.h"
+
+#include "app/database.h"
+#include "app/default_account.h"
+
+namespace {
+
+constexpr const char* kLogSender = "sip_dial_process";
+
+// The interval text as seconds; a text that is no positive number gives 0, the engine default.
+unsigned RegistrationInterval(const std::string& text) {
+    const int seconds = ParseNumber(text);
+    return seconds > 0 ? static_cast<unsigned>(seconds) : 0;
+}
+
+}  // namespace
+
+sua::AccConfig SipAccountConfig(const AccountSlot& slot) {
+    sua::AccConfig config;
+    sua::acc_config_default(&config);
+    config.id = "sip:" + slot.reg_user + "@" + slot.reg_srv;
+    if (!slot.phone_type) {
+        config.reg_uri = config.id;
+        config.reg_timeout = RegistrationInterval(slot.reg_timeout);
+    }
+    config.cred_info.push_back(sua::CredInfo{"*", "digest", slot.reg_user, 0, slot.reg_pwd});
+    return config;
+}
+
+int AddSipAccount(const AccountSlot& slot) {
+    sua::AccId id = sua::INVALID_ID;
+    if (sua::acc_add(SipAccountConfig(slot), false, &id) != sua::SUCCESS) {
+        sua::perror(kLogSender, "Error operating sip account", 0);
+        return -1;
+    }
+    return id;
+}
+
+const char* RegStatusLabel(int status, bool enabled) {
+    switch (status) {
+        case 200: return kStatusOnline;
+        case 403: return kStatusPasswordError;
+        case 404: return kStatusAccountError;
+        case 408:
+        case 503: return enabled ? kStatusTimeout : nullptr;
+        default: return enabled ? kStatusRetryCode : nullptr;
+    }
+}
+
+std::string FormatSkinNumber(std::string_view pattern, int number) {
+    const size_t at = pattern.find("%d");
+    if (at == std::string_view::npos) return std::string(pattern);
+    return std::string(pattern.substr(0, at)) + std::to_string(number) +
+           std::string(pattern.substr(at + 2));
+}
+
+void OnReregisterTick() {
+    if (DefaultAccountIsDeskPhone()) return;
+    for (AccountSlot& slot : g_accounts) {
+        if (slot.reg_srv.empty() || !slot.is_enable || slot.registered || slot.acc_id == -1) continue;
+        sua::acc_del(slot.acc_id);
+        slot.acc_id = AddSipAccount(slot);
+    }
+}

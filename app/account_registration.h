@@ -1,0 +1,37 @@
+// Account slots in the engine: adding them, the registration reports and their status texts,
+// and the minute tick that retries failed registrations.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/account_slots.h"
+#include "sua/sua.h"
+
+// Labels of the skin whose texts a slot's status shows.
+inline constexpr const char* kStatusRegistering = "uistr_acnt_registering";
+inline constexpr const char* kStatusDisabled = "uistr_acnt_disabled";
+inline constexpr const char* kStatusOnline = "uistr_acnt_online";
+inline constexpr const char* kStatusOffline = "uistr_acnt_offline";
+inline constexpr const char* kStatusPasswordError = "uistr_acnt_401";  // shown for 403
+inline constexpr const char* kStatusAccountError = "uistr_acnt_404";
+inline constexpr const char* kStatusTimeout = "uistr_acnt_timeout";
+inline constexpr const char* kStatusRetryCode = "uistr_acnt_retry_code";  // "%d": the status
+
+// The engine's account record for a slot: a soft phone registers "sip:user@host:port" at its
+// interval; a desk phone has no registrar URI, so it never registers.
+sua::AccConfig SipAccountConfig(const AccountSlot& slot);
+// Adds the slot to the engine as a non-default account; the new account id, or -1 when the
+// engine refuses (logged). Stores nothing in the slot.
+int AddSipAccount(const AccountSlot& slot);
+
+// The label a registration report with this status puts into a slot; nullptr when the slot
+// keeps its text (a timeout or another failure of a disabled slot).
+const char* RegStatusLabel(int status, bool enabled);
+// A skin pattern with its first "%d" replaced by the number. Skin texts are never used as a
+// printf format.
+std::string FormatSkinNumber(std::string_view pattern, int number);
+
+// Every configured, enabled slot that is in the engine but not registered is deleted and added
+// again, unless the default account is a desk phone. Texts are left to the next report.
+void OnReregisterTick();

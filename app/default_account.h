@@ -1,0 +1,20 @@
+// The default (outgoing) account: the slot that calls are placed from. The phone keeps this
+// choice itself; the engine is never told which account is its default.
+#pragma once
+
+#include <cstddef>
+
+// Index of the default slot, -1 for none. After the default slot was deleted with no enabled
+// slot left it keeps the index of that emptied slot.
+extern int g_defaultAccount;
+
+// Makes the slot the default: its flag set, the flag of the two others cleared. The caller
+// makes sure the slot is in the engine (acc_id is not -1).
+void MakeDefaultAccount(size_t slot);
+
+// The slot that follows a deleted default: the first enabled, registered slot with a user
+// name; else the last enabled one with a user name; else slot 0.
+size_t SlotForNewDefault();
+
+// A default account exists and is a desk phone: calls then go through the desk phone.
+bool DefaultAccountIsDeskPhone();
