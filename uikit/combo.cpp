@@ -1,0 +1,178 @@
+#include "uikit/combo.h"
+
+#include "uikit/attributes.h"
+#include "uikit/canvas.h"
+#include "uikit/messages.h"
+#include "uikit/kit.h"
+#include "uikit/paint_manager.h"
+#include "uikit/window.h"
+
+namespace uikit {
+
+std::string CComboUI::GetClass() const { return "ComboUI"; }
+
+bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+
+bool CComboUI::AddAt(CControlUI* control, int index) {
+    if (!CContainerUI::AddAt(control, index)) return false;
+    if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
+    if (cur_sel_ >= index) ++cur_sel_;
+    Reindex();
+    return true;
+}
+
+bool CComboUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
+
+bool CComboUI::RemoveAt(int index) {
+    if (!CContainerUI::RemoveAt(index)) return false;
+    if (index == cur_sel_) {
+        cur_sel_ = -1;
+    } else if (index < cur_sel_) {
+        --cur_sel_;
+    }
+    Reindex();
+    Invalidate();
+    return true;
+}
+
+void CComboUI::RemoveAll() {
+    cur_sel_ = -1;
+    CContainerUI::RemoveAll();
+    Invalidate();
+}
+
+void CComboUI::Reindex() {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (IListItemUI* row = AsListItem(GetItemAt(i))) row->SetIndex(i);
+    }
+}
+
+bool CComboUI::SelectItem(int index, bool take_focus) {
+    if (index == cur_sel_) return true;
+    int old = cur_sel_;
+    if (cur_sel_ >= 0) {
+        if (IListItemUI* row = AsListItem(GetItemAt(cur_sel_))) row->Select(false);
+        cur_sel_ = -1;
+    }
+    CControlUI* control = GetItemAt(index);
+    IListItemUI* row = AsListItem(control);
+    if (!row || !row->Select(true)) {
+        Invalidate();
+        return false;
+    }
+    cur_sel_ = index;
+    if (take_focus) SetFocus();
+    Invalidate();
+    SendNotify(kNotifyItemSelect, static_cast<WPARAM>(index), old);
+    return true;
+}
+
+void CComboUI::OnItemClick(int index, bool activate) {
+    CControlUI* row = GetItemAt(index);
+    if (row && GetManager()) {
+        GetManager()->SendNotify(row, activate ? kNotifyItemActivate : kNotifyItemClick);
+    }
+}
+
+std::string CComboUI::GetText() const {
+    CControlUI* row = GetItemAt(cur_sel_);
+    return row ? row->GetText() : std::string();
+}
+
+bool CComboUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    PopupMenu menu;
+    for (int i = 0; i < GetCount(); ++i) {
+        CControlUI* row = GetItemAt(i);
+        if (!row->IsOwnVisible()) continue;
+        menu.AppendItem(static_cast<UINT>(i + 1), row->GetText(), row->IsEnabled());
+    }
+    if (menu.items.empty() || !ActiveBackend()) return false;
+    SendNotify(kNotifyDropDown);
+    CWindowWnd* owner = GetManager() ? GetManager()->GetPaintWindow() : nullptr;
+    UiPoint at{pos_.left, pos_.bottom};
+    if (owner) at = owner->ClientToScreen(at);
+    UINT chosen = ActiveBackend()->TrackPopupMenu(owner, menu, at);
+    if (chosen == 0) return false;
+    SelectItem(static_cast<int>(chosen) - 1);
+    return true;
+}
+
+void CComboUI::SetAttribute(std::string_view name, std::string_view value) {
+    if (style_.SetAttribute(name, value)) return;
+    if (name == "textpadding") {
+        if (auto r = ParseRect(value)) text_padding_ = *r;
+    } else if (name == "normalimage") {
+        normal_image_.assign(value);
+    } else if (name == "hotimage") {
+        hot_image_.assign(value);
+    } else if (name == "pushedimage") {
+        pushed_image_.assign(value);
+    } else if (name == "disabledimage") {
+        disabled_image_.assign(value);
+    } else {
+        CContainerUI::SetAttribute(name, value);
+    }
+}
+
+void CComboUI::SetPos(UiRect pos) {
+    // The rows are shown only in the drop-down, so they get no place in the window.
+    CControlUI::SetPos(pos);
+}
+
+CControlUI* CComboUI::FindControlAt(UiPoint point) { return CControlUI::FindControlAt(point); }
+
+void CComboUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UiEventType::kButtonDown:
+        case UiEventType::kDblClick:
+            if (IsEnabled()) button_state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            Invalidate();
+            return;
+        case UiEventType::kButtonUp:
+            if (button_state_ & UISTATE_CAPTURED) {
+                button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+                Invalidate();
+                if (pos_.Contains(event.ptMouse)) Activate();
+            }
+            return;
+        case UiEventType::kMouseEnter:
+            button_state_ |= UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kMouseLeave:
+            button_state_ &= ~UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kKeyDown:
+            if (event.chKey == VK_UP && cur_sel_ > 0) SelectItem(cur_sel_ - 1);
+            if (event.chKey == VK_DOWN && cur_sel_ + 1 < GetCount()) SelectItem(cur_sel_ + 1);
+            return;
+        default:
+            CContainerUI::DoEvent(event);
+    }
+}
+
+void CComboUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
+    if (pos_.Intersect(dirty).IsEmpty()) return;
+    PaintBkColor(canvas);
+    PaintBkImage(canvas);
+    const std::string* image = &normal_image_;
+    if (!IsEnabled() && !disabled_image_.empty()) {
+        image = &disabled_image_;
+    } else if ((button_state_ & UISTATE_PUSHED) && !pushed_image_.empty()) {
+        image = &pushed_image_;
+    } else if ((button_state_ & UISTATE_HOT) && !hot_image_.empty()) {
+        image = &hot_image_;
+    }
+    if (!image->empty()) DrawImage(canvas, *image);
+    CControlUI* row = GetItemAt(cur_sel_);
+    if (row) {
+        UiColor color = IsEnabled() ? style_.text_color : style_.disabled_text_color;
+        canvas.DrawText(pos_.Deflate(text_padding_), row->GetText(), color, style_.font,
+                        DT_SINGLELINE | DT_VCENTER, style_.show_html);
+    }
+    PaintBorder(canvas);
+}
+
+}  // namespace uikit

@@ -1,0 +1,48 @@
+// A drop-down choice of label rows. The rows drop down as a pop-up menu of the backend.
+#pragma once
+
+#include "uikit/container.h"
+#include "uikit/list.h"
+
+namespace uikit {
+
+class CComboUI : public CContainerUI, public IListOwnerUI {
+public:
+    std::string GetClass() const override;
+
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    bool RemoveAt(int index) override;
+    // Removes every row and clears the selection (reporting nothing).
+    void RemoveAll() override;
+
+    const ListItemStyle& GetItemStyle() const override { return style_; }
+    int GetCurSel() const override { return cur_sel_; }
+    // As CListUI::SelectItem: "itemselect" with the combo as sender, only on a change.
+    bool SelectItem(int index, bool take_focus = false) override;
+    void OnItemClick(int index, bool activate) override;
+
+    // The text of the selected row.
+    std::string GetText() const override;
+    // Shows the rows and selects the one chosen; false when nothing was chosen.
+    bool Activate() override;
+
+    void SetAttribute(std::string_view name, std::string_view value) override;
+    void SetPos(UiRect pos) override;
+    CControlUI* FindControlAt(UiPoint point) override;
+    void DoEvent(TEventUI& event) override;
+    void DoPaint(UiCanvas& canvas, const UiRect& dirty) override;
+
+private:
+    void Reindex();
+    ListItemStyle style_;
+    int cur_sel_ = -1;
+    UiRect text_padding_;
+    std::string normal_image_;
+    std::string hot_image_;
+    std::string pushed_image_;
+    std::string disabled_image_;
+};
+
+}  // namespace uikit

@@ -1,0 +1,51 @@
+// A one-line text box. On a real display a native entry stands in for it while it has the
+// focus (input methods work there); otherwise typed characters arrive as key events.
+#pragma once
+
+#include "uikit/label.h"
+
+namespace uikit {
+
+class CEditUI : public CLabelUI {
+public:
+    CEditUI();
+    ~CEditUI() override;
+    std::string GetClass() const override;
+
+    // Text typed by the user is limited to this many characters; the program's SetText is not.
+    int GetMaxChar() const { return max_char_; }
+    void SetMaxChar(int max_char) { max_char_ = max_char > 0 ? max_char : 0; }
+    bool IsPasswordMode() const { return password_; }
+    void SetPasswordMode(bool password) { password_ = password; Invalidate(); }
+    bool IsReadOnly() const { return read_only_; }
+    void SetReadOnly(bool read_only) { read_only_ = read_only; Invalidate(); }
+    bool IsNumberOnly() const { return number_only_; }
+    void SetNumberOnly(bool number_only) { number_only_ = number_only; }
+
+    // Text typed by the user: kept within the limits above, raises "textchanged" when it changed.
+    void TypeText(std::string_view typed);
+    // Removes the last character typed (a whole UTF-8 sequence).
+    void Backspace();
+
+    void SetAttribute(std::string_view name, std::string_view value) override;
+    void DoEvent(TEventUI& event) override;
+
+protected:
+    void PaintStatusImage(UiCanvas& canvas) override;
+    void PaintText(UiCanvas& canvas) override;
+
+private:
+    // Puts a native text entry over the control while it has the focus, where there is one.
+    void StartNativeEntry();
+
+    int max_char_ = 255;
+    bool password_ = false;
+    bool read_only_ = false;
+    bool number_only_ = false;
+    std::string normal_image_;
+    std::string hot_image_;
+    std::string focused_image_;
+    std::string disabled_image_;
+};
+
+}  // namespace uikit

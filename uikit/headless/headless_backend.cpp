@@ -1,0 +1,244 @@
+#include "uikit/headless/headless_backend.h"
+
+#include "uikit/kit.h"
+#include "uikit/messages.h"
+#include "uikit/window.h"
+
+namespace uikit::headless {
+namespace {
+
+class HeadlessWindow : public NativeWindow {
+public:
+    HeadlessWindow(HeadlessBackend& backend, CWindowWnd& window, const UiRect& rect)
+        : backend_(backend), window_(window), rect_(rect) {}
+    ~HeadlessWindow() override { backend_.ForgetWindow(&window_); }
+
+    void Show(bool show, bool) override {
+        shown_ = show;
+        if (show) minimized_ = false;
+    }
+    bool IsShown() const override { return shown_; }
+    UiRect GetRect() const override { return rect_; }
+    void SetRect(const UiRect& rect) override { rect_ = rect; }
+    void SetMinSize(UiSize size) override { min_size_ = size; }
+    void Maximize() override {
+        if (maximized_) return;
+        restore_rect_ = rect_;
+        rect_ = backend_.GetWorkArea();
+        maximized_ = true;
+        window_.SendMessage(WM_SIZE, SIZE_MAXIMIZED,
+                            MAKELPARAM_XY(rect_.Width(), rect_.Height()));
+    }
+    void Minimize() override { minimized_ = true; }
+    void Restore() override {
+        minimized_ = false;
+        if (!maximized_) return;
+        maximized_ = false;
+        rect_ = restore_rect_;
+        window_.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM_XY(rect_.Width(), rect_.Height()));
+    }
+    bool IsMaximized() const override { return maximized_; }
+    bool IsMinimized() const override { return minimized_; }
+    void Raise() override {}
+    void SetTitle(const std::string&) override {}
+    void SetOpacity(std::uint8_t) override {}
+    void SetRoundCorner(UiSize) override {}
+    void Invalidate(const UiRect&) override {}
+    void SetTimer(UINT id, UINT elapse_ms) override {
+        backend_.SetWindowTimer(&window_, id, elapse_ms);
+    }
+    void KillTimer(UINT id) override { backend_.KillWindowTimer(&window_, id); }
+    void BeginTextEntry(const TextEntryRequest&) override {}
+    void EndTextEntry() override {}
+
+private:
+    HeadlessBackend& backend_;
+    CWindowWnd& window_;
+    UiRect rect_;
+    UiRect restore_rect_;
+    UiSize min_size_;
+    bool shown_ = false;
+    bool maximized_ = false;
+    bool minimized_ = false;
+};
+
+class HeadlessTray : public TrayIcon {
+public:
+    void SetTooltip(const std::string&) override {}
+};
+
+int DefaultAnswer(UINT type) {
+    switch (type & MB_BUTTON_MASK) {
+        case MB_OKCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        default: return IDOK;
+    }
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::ClearLog() {
+    message_boxes_.clear();
+    menus_.clear();
+    folders_.clear();
+    opened_uris_.clear();
+}
+
+std::size_t HeadlessBackend::Pump() { return RunPostedWork(); }
+
+void HeadlessBackend::AdvanceClock(std::uint64_t ms) {
+    std::uint64_t target = now_ + ms;
+    while (true) {
+        auto next = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->second.due > target) continue;
+            if (next == timers_.end() || it->second.due < next->second.due ||
+                (it->second.due == next->second.due && it->second.order < next->second.order)) {
+                next = it;
+            }
+        }
+        if (next == timers_.end()) break;
+        CWindowWnd* window = next->first.first;
+        UINT id = next->first.second;
+        now_ = next->second.due;
+        next->second.due += next->second.period;
+        window->SendMessage(WM_TIMER, id, 0);
+        Pump();
+    }
+    now_ = target;
+    Pump();
+}
+
+std::optional<UINT> HeadlessBackend::TimerPeriod(const CWindowWnd* window, UINT id) const {
+    auto found = timers_.find({const_cast<CWindowWnd*>(window), id});
+    if (found == timers_.end()) return std::nullopt;
+    return found->second.period;
+}
+
+void HeadlessBackend::SetScreen(UiSize screen, UiRect work_area) {
+    screen_ = screen;
+    work_area_ = work_area;
+}
+
+void HeadlessBackend::SetKeyDown(int vk, bool down) { keys_down_[vk] = down; }
+
+bool HeadlessBackend::IsKeyDown(int vk) const {
+    auto found = keys_down_.find(vk);
+    return found != keys_down_.end() && found->second;
+}
+
+void HeadlessBackend::Click(CWindowWnd& window, UiPoint point) {
+    UiPoint screen = window.ClientToScreen(point);
+    LRESULT hit = window.SendMessage(WM_NCHITTEST, 0, MAKELPARAM_XY(screen.x, screen.y));
+    if (hit != HTCLIENT) return;  // a press there starts a move or resize, not a click
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM_XY(point.x, point.y));
+    window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM_XY(point.x, point.y));
+}
+
+void HeadlessBackend::DoubleClick(CWindowWnd& window, UiPoint point) {
+    Click(window, point);
+    window.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM_XY(point.x, point.y));
+    window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM_XY(point.x, point.y));
+}
+
+void HeadlessBackend::MouseMove(CWindowWnd& window, UiPoint point) {
+    window.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM_XY(point.x, point.y));
+}
+
+void HeadlessBackend::Wheel(CWindowWnd& window, UiPoint point, int delta) {
+    UiPoint screen = window.ClientToScreen(point);
+    cursor_ = screen;
+    WPARAM wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16;
+    window.SendMessage(WM_MOUSEWHEEL, wParam, MAKELPARAM_XY(screen.x, screen.y));
+}
+
+void HeadlessBackend::KeyDown(CWindowWnd& window, int vk) {
+    window.SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+    window.SendMessage(WM_KEYUP, static_cast<WPARAM>(vk), 0);
+}
+
+void HeadlessBackend::TypeText(CWindowWnd& window, const std::string& utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        std::uint32_t cp = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        window.SendMessage(WM_CHAR, cp, 0);
+    }
+}
+
+std::unique_ptr<NativeWindow> HeadlessBackend::CreateNativeWindow(CWindowWnd& window,
+                                                                  const WindowCreateParams& params) {
+    return std::make_unique<HeadlessWindow>(*this, window, params.rect);
+}
+
+int HeadlessBackend::MessageBox(CWindowWnd* owner, const std::string& text,
+                                const std::string& caption, UINT type) {
+    MessageBoxCall call{owner, text, caption, type};
+    message_boxes_.push_back(call);
+    // As in a modal loop, queued work runs while the box is up.
+    Pump();
+    return responder_.message_box ? responder_.message_box(call) : DefaultAnswer(type);
+}
+
+UINT HeadlessBackend::TrackPopupMenu(CWindowWnd* owner, const PopupMenu& menu, UiPoint at) {
+    MenuCall call{owner, menu, at};
+    menus_.push_back(call);
+    if (!responder_.menu) return 0;
+    UINT chosen = responder_.menu(call);
+    // Only an enabled item can be chosen.
+    for (const MenuItem& item : menu.items) {
+        if (!item.separator && item.enabled && item.id == chosen) return chosen;
+    }
+    return 0;
+}
+
+std::unique_ptr<TrayIcon> HeadlessBackend::CreateTrayIcon(const TrayIconParams&) {
+    return std::make_unique<HeadlessTray>();
+}
+
+std::optional<std::string> HeadlessBackend::BrowseForFolder(CWindowWnd* owner,
+                                                            const std::string& title,
+                                                            const std::string& start_folder) {
+    FolderCall call{owner, title, start_folder};
+    folders_.push_back(call);
+    return responder_.folder ? responder_.folder(call) : std::nullopt;
+}
+
+bool HeadlessBackend::OpenUri(const std::string& uri) {
+    opened_uris_.push_back(uri);
+    return open_uri_result_;
+}
+
+int HeadlessBackend::RunMessageLoop() {
+    quit_code_.reset();
+    while (!quit_code_ && Pump() > 0) {
+    }
+    return quit_code_.value_or(0);
+}
+
+void HeadlessBackend::PostQuitMessage(int exit_code) { quit_code_ = exit_code; }
+
+void HeadlessBackend::SetWindowTimer(CWindowWnd* window, UINT id, UINT elapse_ms) {
+    UINT period = elapse_ms > 0 ? elapse_ms : 1;
+    timers_[{window, id}] = Timer{period, now_ + period, timer_order_++};
+}
+
+void HeadlessBackend::KillWindowTimer(CWindowWnd* window, UINT id) { timers_.erase({window, id}); }
+
+void HeadlessBackend::ForgetWindow(CWindowWnd* window) {
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        it = it->first.first == window ? timers_.erase(it) : std::next(it);
+    }
+}
+
+HeadlessBackend* Active() { return dynamic_cast<HeadlessBackend*>(ActiveBackend()); }
+
+}  // namespace uikit::headless

@@ -1,0 +1,127 @@
+// The backend without a display, for tests: windows, timers and notifications work; message
+// boxes, menus and the folder chooser are answered by a scripted responder; time stands still
+// until the test advances the manual clock; posted work runs when the test pumps it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uikit/backend.h"
+
+namespace uikit::headless {
+
+struct MessageBoxCall {
+    CWindowWnd* owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+struct MenuCall {
+    CWindowWnd* owner = nullptr;
+    PopupMenu menu;
+    UiPoint at;
+};
+
+struct FolderCall {
+    CWindowWnd* owner = nullptr;
+    std::string title;
+    std::string start_folder;
+};
+
+// Unset answers: a message box is answered IDOK for MB_OK, IDCANCEL for MB_OKCANCEL and IDNO
+// for MB_YESNO; a menu is dismissed (0); the folder chooser is cancelled.
+struct Responder {
+    std::function<int(const MessageBoxCall&)> message_box;
+    std::function<UINT(const MenuCall&)> menu;
+    std::function<std::optional<std::string>(const FolderCall&)> folder;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    void SetResponder(Responder responder) { responder_ = std::move(responder); }
+    const std::vector<MessageBoxCall>& MessageBoxes() const { return message_boxes_; }
+    const std::vector<MenuCall>& Menus() const { return menus_; }
+    const std::vector<FolderCall>& FolderRequests() const { return folders_; }
+    const std::vector<std::string>& OpenedUris() const { return opened_uris_; }
+    void ClearLog();
+
+    // Moves the manual clock forward; every timer that falls due fires in time order (a timer
+    // due several times fires several times), each WM_TIMER handled before the next. Posted
+    // work runs after each tick.
+    void AdvanceClock(std::uint64_t ms);
+    // Runs posted work until none is left; returns how many items ran.
+    std::size_t Pump();
+    // Whether a timer with this id runs on the window, and its period.
+    std::optional<UINT> TimerPeriod(const CWindowWnd* window, UINT id) const;
+
+    void SetScreen(UiSize screen, UiRect work_area);
+    void SetCursorPos(UiPoint point) { cursor_ = point; }
+    void SetKeyDown(int vk, bool down);
+    void SetOpenUriResult(bool accepted) { open_uri_result_ = accepted; }
+
+    // Input as a user would give it, in client coordinates of the window. The messages go
+    // through the window's own message map.
+    void Click(CWindowWnd& window, UiPoint point);
+    void DoubleClick(CWindowWnd& window, UiPoint point);
+    void MouseMove(CWindowWnd& window, UiPoint point);
+    void Wheel(CWindowWnd& window, UiPoint point, int delta);
+    void KeyDown(CWindowWnd& window, int vk);
+    void TypeText(CWindowWnd& window, const std::string& utf8);
+
+    std::unique_ptr<NativeWindow> CreateNativeWindow(CWindowWnd& window,
+                                                     const WindowCreateParams& params) override;
+    int MessageBox(CWindowWnd* owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    UINT TrackPopupMenu(CWindowWnd* owner, const PopupMenu& menu, UiPoint at) override;
+    std::unique_ptr<TrayIcon> CreateTrayIcon(const TrayIconParams& params) override;
+    std::optional<std::string> BrowseForFolder(CWindowWnd* owner, const std::string& title,
+                                               const std::string& start_folder) override;
+    bool OpenUri(const std::string& uri) override;
+    UiPoint GetCursorPos() const override { return cursor_; }
+    UiSize GetScreenSize() const override { return screen_; }
+    UiRect GetWorkArea() const override { return work_area_; }
+    std::uint64_t NowMs() const override { return now_; }
+    bool IsKeyDown(int vk) const override;
+    int RunMessageLoop() override;
+    void PostQuitMessage(int exit_code) override;
+    void WakeUp() override {}
+
+    // Used by the headless windows.
+    void SetWindowTimer(CWindowWnd* window, UINT id, UINT elapse_ms);
+    void KillWindowTimer(CWindowWnd* window, UINT id);
+    void ForgetWindow(CWindowWnd* window);
+
+private:
+    struct Timer {
+        UINT period;
+        std::uint64_t due;
+        std::uint64_t order;  // ties fire in the order the timers were set
+    };
+    Responder responder_;
+    std::vector<MessageBoxCall> message_boxes_;
+    std::vector<MenuCall> menus_;
+    std::vector<FolderCall> folders_;
+    std::vector<std::string> opened_uris_;
+    std::map<std::pair<CWindowWnd*, UINT>, Timer> timers_;
+    std::uint64_t now_ = 0;
+    std::uint64_t timer_order_ = 0;
+    UiSize screen_{1280, 1024};
+    UiRect work_area_{0, 0, 1280, 1024};
+    UiPoint cursor_;
+    std::map<int, bool> keys_down_;
+    bool open_uri_result_ = true;
+    std::optional<int> quit_code_;
+};
+
+// The active backend when it is the headless one, else null.
+HeadlessBackend* Active();
+
+}  // namespace uikit::headless

@@ -1,0 +1,373 @@
+#include "uikit/list.h"
+
+#include "uikit/attributes.h"
+#include "uikit/canvas.h"
+#include "uikit/messages.h"
+#include "uikit/paint_manager.h"
+
+namespace uikit {
+namespace {
+
+constexpr int kDefaultRowHeight = 22;
+constexpr int kDefaultHeaderHeight = 22;
+
+// Selects the row through its owner and reports the click; the row may be gone afterwards
+// (a receiver may rebuild the list), so only values copied beforehand are used.
+void PressRow(IListItemUI& row, bool double_click) {
+    IListOwnerUI* owner = row.GetOwner();
+    if (!owner) return;
+    int index = row.GetIndex();
+    owner->SelectItem(index);
+    owner->OnItemClick(index, double_click);
+}
+
+UiColor RowBackground(const IListItemUI& row, const ListItemStyle& style, UINT state) {
+    if (row.IsSelected()) return style.selected_bk_color;
+    if (state & UISTATE_HOT) return style.hot_bk_color;
+    return style.bk_color;
+}
+
+}  // namespace
+
+bool ListItemStyle::SetAttribute(std::string_view name, std::string_view value) {
+    auto color = [&](UiColor& target) {
+        if (auto c = ParseColor(value)) target = *c;
+        return true;
+    };
+    if (name == "itemfont") {
+        if (auto v = ParseInt(value)) font = *v;
+        return true;
+    }
+    if (name == "itemalign") {
+        text_style &= ~(DT_CENTER | DT_RIGHT);
+        if (value.find("center") != std::string_view::npos) text_style |= DT_CENTER;
+        if (value.find("right") != std::string_view::npos) text_style |= DT_RIGHT;
+        return true;
+    }
+    if (name == "itemtextpadding") {
+        if (auto r = ParseRect(value)) text_padding = *r;
+        return true;
+    }
+    if (name == "itemshowhtml") {
+        show_html = ParseBool(value);
+        return true;
+    }
+    if (name == "itemtextcolor") return color(text_color);
+    if (name == "itembkcolor") return color(bk_color);
+    if (name == "itemselectedtextcolor") return color(selected_text_color);
+    if (name == "itemselectedbkcolor") return color(selected_bk_color);
+    if (name == "itemhottextcolor") return color(hot_text_color);
+    if (name == "itemhotbkcolor") return color(hot_bk_color);
+    if (name == "itemdisabledtextcolor") return color(disabled_text_color);
+    if (name == "itemlinecolor") return color(line_color);
+    return false;
+}
+
+IListItemUI* AsListItem(CControlUI* control) { return dynamic_cast<IListItemUI*>(control); }
+
+CListHeaderItemUI::CListHeaderItemUI() { SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE); }
+
+std::string CListHeaderItemUI::GetClass() const { return "ListHeaderItemUI"; }
+
+void CListHeaderItemUI::SetAttribute(std::string_view name, std::string_view value) {
+    if (name == "normalimage") {
+        normal_image_.assign(value);
+    } else if (name == "hotimage") {
+        hot_image_.assign(value);
+    } else if (name == "pushedimage") {
+        pushed_image_.assign(value);
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+void CListHeaderItemUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UiEventType::kButtonDown:
+        case UiEventType::kDblClick:
+            if (IsEnabled()) button_state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            Invalidate();
+            return;
+        case UiEventType::kButtonUp:
+            if (button_state_ & UISTATE_CAPTURED) {
+                button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+                Invalidate();
+                if (pos_.Contains(event.ptMouse)) SendNotify(kNotifyHeaderClick);
+            }
+            return;
+        case UiEventType::kMouseEnter:
+            button_state_ |= UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kMouseLeave:
+            button_state_ &= ~UISTATE_HOT;
+            Invalidate();
+            return;
+        default:
+            CLabelUI::DoEvent(event);
+    }
+}
+
+void CListHeaderItemUI::PaintStatusImage(UiCanvas& canvas) {
+    if ((button_state_ & UISTATE_PUSHED) && !pushed_image_.empty() &&
+        DrawImage(canvas, pushed_image_)) {
+        return;
+    }
+    if ((button_state_ & UISTATE_HOT) && !hot_image_.empty() && DrawImage(canvas, hot_image_)) {
+        return;
+    }
+    if (!normal_image_.empty()) DrawImage(canvas, normal_image_);
+}
+
+std::string CListHeaderUI::GetClass() const { return "ListHeaderUI"; }
+
+UiSize CListHeaderUI::EstimateSize(UiSize available) {
+    UiSize size = CHorizontalLayoutUI::EstimateSize(available);
+    if (size.cy > 0) return size;
+    for (int i = 0; i < GetCount(); ++i) {
+        int height = GetItemAt(i)->GetFixedHeight();
+        if (height > size.cy) size.cy = height;
+    }
+    if (size.cy == 0) size.cy = kDefaultHeaderHeight;
+    return size;
+}
+
+CListBodyUI::CListBodyUI() { EnableVScroll(true); }
+
+std::string CListBodyUI::GetClass() const { return "ListBodyUI"; }
+
+std::string CListLabelElementUI::GetClass() const { return "ListLabelElementUI"; }
+
+bool CListLabelElementUI::Select(bool selected) {
+    if (!IsEnabled()) return false;
+    selected_ = selected;
+    Invalidate();
+    return true;
+}
+
+UiSize CListLabelElementUI::EstimateSize(UiSize available) {
+    UiSize size = CLabelUI::EstimateSize(available);
+    if (size.cy == 0) size.cy = kDefaultRowHeight;
+    return size;
+}
+
+void CListLabelElementUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UiEventType::kButtonDown:
+        case UiEventType::kDblClick:
+            if (IsEnabled()) PressRow(*this, event.Type == UiEventType::kDblClick);
+            return;
+        case UiEventType::kMouseEnter:
+            button_state_ |= UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kMouseLeave:
+            button_state_ &= ~UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kButtonUp:
+            return;
+        default:
+            CLabelUI::DoEvent(event);
+    }
+}
+
+bool CListLabelElementUI::Activate() {
+    if (!CControlUI::Activate() || !owner_) return false;
+    return owner_->SelectItem(index_);
+}
+
+void CListLabelElementUI::PaintBkColor(UiCanvas& canvas) {
+    if (!owner_) {
+        CLabelUI::PaintBkColor(canvas);
+        return;
+    }
+    UiColor color = RowBackground(*this, owner_->GetItemStyle(), button_state_);
+    if (color == 0 && GetBkColor() != 0) color = GetBkColor();
+    if (color != 0) canvas.FillRect(pos_, color);
+}
+
+void CListLabelElementUI::PaintText(UiCanvas& canvas) {
+    if (!owner_) {
+        CLabelUI::PaintText(canvas);
+        return;
+    }
+    const ListItemStyle& style = owner_->GetItemStyle();
+    UiColor color = !IsEnabled()                      ? style.disabled_text_color
+                    : selected_                       ? style.selected_text_color
+                    : (button_state_ & UISTATE_HOT) ? style.hot_text_color
+                                                      : style.text_color;
+    int font = GetFont() >= 0 ? GetFont() : style.font;
+    canvas.DrawText(pos_.Deflate(style.text_padding), GetText(), color, font, style.text_style,
+                    style.show_html || IsShowHtml());
+}
+
+std::string CListContainerElementUI::GetClass() const { return "ListContainerElementUI"; }
+
+bool CListContainerElementUI::Select(bool selected) {
+    if (!IsEnabled()) return false;
+    selected_ = selected;
+    Invalidate();
+    return true;
+}
+
+UiSize CListContainerElementUI::EstimateSize(UiSize available) {
+    UiSize size = CContainerUI::EstimateSize(available);
+    if (size.cy == 0) size.cy = kDefaultRowHeight;
+    return size;
+}
+
+void CListContainerElementUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UiEventType::kButtonDown:
+        case UiEventType::kDblClick:
+            if (IsEnabled()) PressRow(*this, event.Type == UiEventType::kDblClick);
+            return;
+        case UiEventType::kMouseEnter:
+            button_state_ |= UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kMouseLeave:
+            button_state_ &= ~UISTATE_HOT;
+            Invalidate();
+            return;
+        case UiEventType::kButtonUp:
+            return;
+        default:
+            CContainerUI::DoEvent(event);
+    }
+}
+
+bool CListContainerElementUI::Activate() {
+    if (!CControlUI::Activate() || !owner_) return false;
+    return owner_->SelectItem(index_);
+}
+
+void CListContainerElementUI::PaintBkColor(UiCanvas& canvas) {
+    UiColor color = 0;
+    if (owner_) {
+        const ListItemStyle& style = owner_->GetItemStyle();
+        if (selected_) {
+            color = style.selected_bk_color;
+        } else if (button_state_ & UISTATE_HOT) {
+            color = style.hot_bk_color;
+        }
+    }
+    if (color == 0) color = GetBkColor();
+    if (color == 0 && owner_) color = owner_->GetItemStyle().bk_color;
+    if (color != 0) canvas.FillRect(pos_, color);
+}
+
+CListUI::CListUI() : header_(new CListHeaderUI), body_(new CListBodyUI) {
+    CContainerUI::AddAt(header_, 0);
+    CContainerUI::AddAt(body_, 1);
+}
+
+std::string CListUI::GetClass() const { return "ListUI"; }
+
+bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+
+bool CListUI::AddAt(CControlUI* control, int index) {
+    if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
+        CContainerUI::Remove(header_);
+        header_ = header;
+        return CContainerUI::AddAt(header, 0);
+    }
+    if (dynamic_cast<CListHeaderItemUI*>(control)) return header_->Add(control);
+    if (!body_->AddAt(control, index)) return false;
+    if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
+    if (cur_sel_ >= index) ++cur_sel_;
+    Reindex(index);
+    return true;
+}
+
+bool CListUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
+
+bool CListUI::RemoveAt(int index) {
+    if (!body_->RemoveAt(index)) return false;
+    if (index == cur_sel_) {
+        cur_sel_ = -1;
+    } else if (index < cur_sel_) {
+        --cur_sel_;
+    }
+    Reindex(index);
+    return true;
+}
+
+void CListUI::RemoveAll() {
+    cur_sel_ = -1;
+    body_->RemoveAll();
+}
+
+int CListUI::GetCount() const { return body_->GetCount(); }
+
+CControlUI* CListUI::GetItemAt(int index) const { return body_->GetItemAt(index); }
+
+int CListUI::GetItemIndex(CControlUI* control) const { return body_->GetItemIndex(control); }
+
+void CListUI::Reindex(int from) {
+    for (int i = from < 0 ? 0 : from; i < GetCount(); ++i) {
+        if (IListItemUI* row = AsListItem(GetItemAt(i))) row->SetIndex(i);
+    }
+}
+
+bool CListUI::SelectItem(int index, bool take_focus) {
+    if (index == cur_sel_) return true;
+    int old = cur_sel_;
+    if (cur_sel_ >= 0) {
+        if (IListItemUI* row = AsListItem(GetItemAt(cur_sel_))) row->Select(false);
+        cur_sel_ = -1;
+    }
+    CControlUI* control = GetItemAt(index);
+    IListItemUI* row = AsListItem(control);
+    if (!row || !row->Select(true)) return false;
+    cur_sel_ = index;
+    EnsureVisible(index);
+    if (take_focus) control->SetFocus();
+    SendNotify(kNotifyItemSelect, static_cast<WPARAM>(index), old);
+    return true;
+}
+
+void CListUI::OnItemClick(int index, bool activate) {
+    CControlUI* row = GetItemAt(index);
+    if (row && GetManager()) {
+        GetManager()->SendNotify(row, activate ? kNotifyItemActivate : kNotifyItemClick);
+    }
+}
+
+void CListUI::EnsureVisible(int index) {
+    CControlUI* row = GetItemAt(index);
+    if (!row) return;
+    if (GetManager() && GetManager()->IsUpdateNeeded()) GetManager()->UpdateLayout();
+    body_->EnsureVisible(row);
+}
+
+void CListUI::Scroll(int dy) { body_->SetScrollPos(body_->GetScrollPos() + dy); }
+
+void CListUI::SetAttribute(std::string_view name, std::string_view value) {
+    if (style_.SetAttribute(name, value)) {
+        Invalidate();
+    } else if (name == "header") {
+        header_->SetVisible(value != "hidden");
+    } else if (name == "vscrollbar") {
+        body_->EnableVScroll(ParseBool(value));
+    } else {
+        CVerticalLayoutUI::SetAttribute(name, value);
+    }
+}
+
+void CListUI::DoEvent(TEventUI& event) {
+    if (event.Type == UiEventType::kKeyDown) {
+        if (event.chKey == VK_UP && cur_sel_ > 0) {
+            SelectItem(cur_sel_ - 1);
+            return;
+        }
+        if (event.chKey == VK_DOWN && cur_sel_ + 1 < GetCount()) {
+            SelectItem(cur_sel_ + 1);
+            return;
+        }
+    }
+    CVerticalLayoutUI::DoEvent(event);
+}
+
+}  // namespace uikit

@@ -1,0 +1,174 @@
+// Lists: a header of cells over a scrolling body of rows. Rows are label rows
+// (CListLabelElementUI) or rows that hold any controls (CListContainerElementUI).
+#pragma once
+
+#include "uikit/label.h"
+#include "uikit/layouts.h"
+
+namespace uikit {
+
+// How a list or a combo draws its rows.
+struct ListItemStyle {
+    int font = -1;
+    UINT text_style = DT_VCENTER | DT_SINGLELINE;
+    UiRect text_padding;
+    UiColor text_color = 0xFF000000;
+    UiColor bk_color = 0;
+    UiColor selected_text_color = 0xFF000000;
+    UiColor selected_bk_color = 0xFFC1E3FF;
+    UiColor hot_text_color = 0xFF000000;
+    UiColor hot_bk_color = 0xFFE9F5FF;
+    UiColor disabled_text_color = 0xFFCCCCCC;
+    UiColor line_color = 0;
+    bool show_html = false;
+
+    // Applies an "item..." attribute; false when the name is not one of them.
+    bool SetAttribute(std::string_view name, std::string_view value);
+};
+
+// The list or combo a row belongs to.
+class IListOwnerUI {
+public:
+    virtual const ListItemStyle& GetItemStyle() const = 0;
+    virtual int GetCurSel() const = 0;
+    virtual bool SelectItem(int index, bool take_focus = true) = 0;
+    // Row `index` was pressed (false) or double-clicked (true): reports it.
+    virtual void OnItemClick(int index, bool activate) = 0;
+
+protected:
+    ~IListOwnerUI() = default;
+};
+
+// What every row offers its owner.
+class IListItemUI {
+public:
+    virtual int GetIndex() const = 0;
+    virtual void SetIndex(int index) = 0;
+    virtual IListOwnerUI* GetOwner() const = 0;
+    virtual void SetOwner(IListOwnerUI* owner) = 0;
+    virtual bool IsSelected() const = 0;
+    // Marks the row selected without telling the owner; false when it cannot be.
+    virtual bool Select(bool selected) = 0;
+
+protected:
+    ~IListItemUI() = default;
+};
+
+// Returns the row interface of a control, or null when it is no row.
+IListItemUI* AsListItem(CControlUI* control);
+
+class CListHeaderItemUI : public CLabelUI {
+public:
+    CListHeaderItemUI();
+    std::string GetClass() const override;
+    void SetAttribute(std::string_view name, std::string_view value) override;
+    void DoEvent(TEventUI& event) override;
+
+protected:
+    void PaintStatusImage(UiCanvas& canvas) override;
+
+private:
+    std::string normal_image_;
+    std::string hot_image_;
+    std::string pushed_image_;
+};
+
+class CListHeaderUI : public CHorizontalLayoutUI {
+public:
+    std::string GetClass() const override;
+    UiSize EstimateSize(UiSize available) override;
+};
+
+class CListBodyUI : public CVerticalLayoutUI {
+public:
+    CListBodyUI();
+    std::string GetClass() const override;
+};
+
+class CListLabelElementUI : public CLabelUI, public IListItemUI {
+public:
+    std::string GetClass() const override;
+    int GetIndex() const override { return index_; }
+    void SetIndex(int index) override { index_ = index; }
+    IListOwnerUI* GetOwner() const override { return owner_; }
+    void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
+    bool IsSelected() const override { return selected_; }
+    bool Select(bool selected) override;
+    UiSize EstimateSize(UiSize available) override;
+    void DoEvent(TEventUI& event) override;
+    // Selects the row through its owner.
+    bool Activate() override;
+
+protected:
+    void PaintBkColor(UiCanvas& canvas) override;
+    void PaintText(UiCanvas& canvas) override;
+
+private:
+    int index_ = -1;
+    IListOwnerUI* owner_ = nullptr;
+    bool selected_ = false;
+};
+
+class CListContainerElementUI : public CContainerUI, public IListItemUI {
+public:
+    std::string GetClass() const override;
+    int GetIndex() const override { return index_; }
+    void SetIndex(int index) override { index_ = index; }
+    IListOwnerUI* GetOwner() const override { return owner_; }
+    void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
+    bool IsSelected() const override { return selected_; }
+    bool Select(bool selected) override;
+    UiSize EstimateSize(UiSize available) override;
+    void DoEvent(TEventUI& event) override;
+    bool Activate() override;
+
+protected:
+    void PaintBkColor(UiCanvas& canvas) override;
+
+private:
+    int index_ = -1;
+    IListOwnerUI* owner_ = nullptr;
+    bool selected_ = false;
+};
+
+class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
+public:
+    CListUI();
+    std::string GetClass() const override;
+
+    CListHeaderUI* GetHeader() const { return header_; }
+    CListBodyUI* GetList() const { return body_; }
+
+    // Rows. A header item goes to the header instead; the row indexes follow the order.
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    bool RemoveAt(int index) override;
+    // Removes every row and clears the selection (reporting nothing).
+    void RemoveAll() override;
+    int GetCount() const override;
+    CControlUI* GetItemAt(int index) const override;
+    int GetItemIndex(CControlUI* control) const override;
+
+    const ListItemStyle& GetItemStyle() const override { return style_; }
+    int GetCurSel() const override { return cur_sel_; }
+    // Selects row `index`, gives it the focus (when asked) and raises "itemselect" with the list
+    // as sender. The row already selected, or no row (-1, out of range), reports nothing; -1
+    // clears the selection.
+    bool SelectItem(int index, bool take_focus = true) override;
+    void OnItemClick(int index, bool activate) override;
+    void EnsureVisible(int index);
+    void Scroll(int dy);
+
+    void SetAttribute(std::string_view name, std::string_view value) override;
+    void DoEvent(TEventUI& event) override;
+
+private:
+    void Reindex(int from);
+    CListHeaderUI* header_;
+    CListBodyUI* body_;
+    ListItemStyle style_;
+    int cur_sel_ = -1;
+};
+
+}  // namespace uikit
