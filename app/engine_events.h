@@ -1,0 +1,27 @@
+// Engine reports reach the phone on the GUI thread: each engine callback queues its handler,
+// so handlers run one at a time, in the order the engine reported, never interleaved with the
+// GUI thread's own work.
+#pragma once
+
+#include <functional>
+
+#include "sua/sua.h"
+
+struct EngineEventHandlers {
+    std::function<void(sua::AccId, sua::CallId)> incoming_call;
+    std::function<void(sua::CallId)> call_state;
+    std::function<void(sua::CallId)> call_media_state;
+    std::function<void(sua::CallId, int digit)> dtmf_digit;
+    std::function<void(sua::AccId)> reg_state;
+};
+
+// The handlers of the areas that follow the engine's reports; unset ones are not called.
+extern EngineEventHandlers g_engineEventHandlers;
+
+// Engine callbacks that queue the matching handler for the GUI thread.
+sua::Callbacks QueuedEngineCallbacks();
+
+// From now on queued and later reports are dropped (the engine and window are going away).
+void StopEngineEvents();
+// Lets reports through again (a new start in the same process, as tests do).
+void ResumeEngineEvents();

@@ -1,0 +1,147 @@
+// Notifications of the main window's controls, matched by type and sender name.
+#include <string>
+
+#include "app/account_slots.h"
+#include "app/call_state_tables.h"
+#include "app/main_window.h"
+#include "app/notify_rows.h"
+#include "app/right_panels.h"
+#include "app/skin_text.h"
+#include "platform/shell.h"
+#include "uikit/button.h"
+#include "uikit/combo.h"
+#include "uikit/list.h"
+
+namespace {
+
+using uikit::TNotifyUI;
+
+void OpenPanel(CMainDlgWnd& window, int panel) {
+    g_requestedPanel = panel;
+    window.ShowRightPanel();
+    g_shownPanel = panel;
+}
+
+void SelectOption(const char* name, bool selected) {
+    if (auto* option = dynamic_cast<uikit::COptionUI*>(FindControl(name))) option->Selected(selected);
+}
+
+void SelectFirstRow(const char* name) {
+    if (auto* owner = dynamic_cast<uikit::IListOwnerUI*>(FindControl(name))) owner->SelectItem(0);
+}
+
+// A click on the caller label puts the caller's number into the dial box, while the current
+// line is free. The label reads "<number or name> <words>".
+void OnCallerLabelFocus(CMainDlgWnd&, TNotifyUI& msg) {
+    if (g_lineCallIds[static_cast<size_t>(g_currentLine)] != -1) return;
+    const std::string text = msg.pSender->GetText();
+    if (text.size() < 2) return;
+    const std::string number = text.substr(0, text.find(' '));
+    msg.pSender->SetText("");
+    SetControlText("edit_dialnum", number);
+    ShowControl("edit_dialnum", true);
+}
+
+void OnHelpClick(CMainDlgWnd& window, TNotifyUI&) {
+    OpenPanel(window, g_shownPanel == PANEL_HELP ? PANEL_NONE : PANEL_HELP);
+}
+
+void OnMakerAddressClick(CMainDlgWnd&, TNotifyUI& msg) { platform::OpenUri(msg.pSender->GetText()); }
+
+void ClosePanel(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_NONE); }
+
+void OnMoreLinesClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_MORE_LINES); }
+
+void OnHistoryClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_HISTORY); }
+
+void OnFavouritesClick(CMainDlgWnd&, TNotifyUI&) {}
+
+void OnDirectoryClick(CMainDlgWnd& window, TNotifyUI&) {
+    OpenPanel(window, PANEL_DIRECTORY);
+    if (uikit::CControlUI* list_box = FindControl("addr_list_box")) {
+        list_box->ApplyAttributeList("height=\"400\"");
+    }
+    ShowControl("addr_edp", false);
+}
+
+// With no account yet, the form starts empty for a first one, with the usual port and interval.
+void PrepareFirstAccountForm(CMainDlgWnd& window) {
+    ShowControl("acnt_new", true);
+    ShowControl("acnt_apply", false);
+    ShowControl("acnt_clear", true);
+    window.m_editMode = false;
+    for (const char* field : {"acnt_isp", "acnt_display_name", "acnt_srv", "acnt_name", "acnt_pwd",
+                              "acnt_reg_stat"}) {
+        SetControlText(field, "");
+    }
+    SetControlText("acnt_port", "8060");
+    SetControlText("acnt_timeout", "60");
+    SelectOption("acnt_enabled", true);
+}
+
+void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
+    OpenPanel(window, PANEL_SETTINGS);
+    window.m_editMode = false;
+    SelectOption("soft_phone", true);
+    SelectOption("desk_phone", false);
+    ShowControl("timeout_box", true);
+    ShowControl("desk_answer_box", false);
+    SelectFirstRow("desk_answer_list");
+    SelectFirstRow("acnt_list");
+    if (NoAccountConfigured()) PrepareFirstAccountForm(window);
+}
+
+void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_VOLUME); }
+
+using Match = NotifyRow::Match;
+
+const NotifyRow kSetFocusRows[] = {
+    {Match::kWholeName, "stat_callin", OnCallerLabelFocus},
+};
+
+const NotifyRow kClickRows[] = {
+    {Match::kWholeName, "btn_help", OnHelpClick},
+    {Match::kWholeName, "link_url", OnMakerAddressClick},
+    {Match::kWholeName, "more_line_sel", ClosePanel},
+    {Match::kWholeName, "history_sel", ClosePanel},
+    {Match::kWholeName, "directory_sel", ClosePanel},
+    {Match::kWholeName, "setting_sel", ClosePanel},
+    {Match::kWholeName, "volume_sel", ClosePanel},
+    {Match::kWholeName, "more_line", OnMoreLinesClick},
+    {Match::kWholeName, "history", OnHistoryClick},
+    {Match::kWholeName, "favory", OnFavouritesClick},
+    {Match::kWholeName, "directory", OnDirectoryClick},
+    {Match::kWholeName, "setting", OnSettingClick},
+    {Match::kWholeName, "volume", OnVolumeClick},
+    {Match::kWholeName, "right_back", ClosePanel},
+};
+
+struct NotifyTable {
+    const char* type;
+    std::span<const NotifyRow> rows;
+};
+
+// Tested in this order; the first type that is equal selects the table.
+const NotifyTable kTables[] = {
+    {uikit::kNotifySetFocus, kSetFocusRows},
+    {uikit::kNotifyClick, kClickRows},
+};
+
+}  // namespace
+
+void CMainDlgWnd::DispatchNotify(TNotifyUI& msg) {
+    if (!msg.pSender) return;
+    const std::string sender = msg.pSender->GetName();
+    if (msg.sType == uikit::kNotifyClick) {
+        // The caption buttons are known by identity, before any name.
+        if (msg.pSender == m_closeBtn) return QuitApp();
+        if (msg.pSender == m_minBtn) return ShowWindow(false);
+        if (msg.pSender == m_maxBtn) return void(SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_MAXIMIZE));
+        if (msg.pSender == m_restoreBtn) return void(SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_RESTORE));
+    }
+    for (const NotifyTable& table : kTables) {
+        if (msg.sType != table.type) continue;
+        for (const NotifyRow* row : MatchingRows(table.rows, sender)) row->handler(*this, msg);
+        return;
+    }
+}

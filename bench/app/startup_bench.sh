@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up cost of the phone against a bare GTK window, both on the same virtual display in
+# the same run: time from launch until the window is shown, and resident memory after a short
+# idle (IDLE_SECONDS, 3 by default, not a long soak). Prints each figure as a ratio.
+#   bench/app/startup_bench.sh [build folder]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+phone="$build/app/korvan-qlx-k35"
+reference="$build/bench/bare_gtk_window"
+idle=${IDLE_SECONDS:-3}
+runs=${RUNS:-3}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=("$!")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+now_ms() { date +%s%3N; }
+
+# Launches a program, waits for its window to be shown; prints "<ms to window> <rss kB>".
+measure() {
+  local title=$1; shift
+  export XDG_DATA_HOME="$work/data-$RANDOM$RANDOM"
+  local start; start=$(now_ms)
+  (cd "$work" && exec "$@") >/dev/null 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+  local shown; shown=$(now_ms)
+  sleep "$idle"
+  local rss; rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "$((shown - start)) $rss"
+}
+
+total() { awk '{t += $1; r += $2} END {print t, r}'; }
+
+phone_runs=""; reference_runs=""
+for _ in $(seq "$runs"); do
+  reference_runs+="$(measure "bench reference" "$reference" "bench reference")"$'\n'
+  phone_runs+="$(measure "KORVAN QLX K35" "$phone")"$'\n'
+done
+read -r ref_ms ref_rss < <(printf '%s' "$reference_runs" | total)
+read -r phone_ms phone_rss < <(printf '%s' "$phone_runs" | total)
+awk -v pm="$phone_ms" -v rm="$ref_ms" -v pr="$phone_rss" -v rr="$ref_rss" -v n="$runs" -v idle="$idle" 'BEGIN {
+  printf "launch to window shown: %.2fx the bare GTK window (%d runs)\n", pm / rm, n
+  printf "resident memory after %ss idle: %.2fx the bare GTK window\n", idle, pr / rr
+}'

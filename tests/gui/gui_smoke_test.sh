@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The phone on a virtual display with a fresh data folder: its window appears at 335x478, it
+# writes its three files and its log, and it ends with status 0 through the quit question.
+#   gui_smoke_test.sh <phone binary> <folder for the screenshot>
+set -euo pipefail
+phone=$1
+shots=$2
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=("$!")
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export XDG_DATA_HOME="$work/data"
+data="$XDG_DATA_HOME/korvan-qlx"
+
+(cd "$work" && exec "$phone") >"$work/phone.out" 2>&1 &
+phone_pid=$!
+pids+=("$phone_pid")
+
+# A dialog of the phone: a visible window other than the main one, with some size.
+find_dialog() {
+  for candidate in $(xdotool search --onlyvisible --pid "$phone_pid" 2>/dev/null); do
+    [ "$candidate" = "${window:-}" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$candidate")"
+    [ "$WIDTH" -gt 1 ] && { echo "$candidate"; return; }
+  done
+}
+# Clicks the right-hand button of a yes/no box: Yes.
+answer_yes() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1
+}
+
+# The template's SIP port may be taken by another run on this machine: agree to the next one.
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^KORVAN QLX K35$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  question=$(find_dialog)
+  [ -n "$question" ] && answer_yes "$question"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window; phone said: $(cat "$work/phone.out")"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 335 ] && [ "$HEIGHT" = 478 ] || fail "window is ${WIDTH}x${HEIGHT}"
+
+for file in zqm1.dat zqm_cfg_k35.dat zqm_skin_k35.dat zqm_log_k35.dat; do
+  [ -f "$data/$file" ] || fail "$file not written"
+done
+
+mkdir -p "$shots"
+import -window root "$shots/gui_smoke.png"
+
+# The close button in the top-right corner of the caption asks the quit question.
+xdotool mousemove --window "$window" 320 23 click 1
+asked=""
+for _ in $(seq 100); do
+  kill -0 "$phone_pid" 2>/dev/null || break
+  question=$(find_dialog)
+  if [ -n "$question" ]; then asked=yes; answer_yes "$question"; fi
+  sleep 0.1
+done
+[ -n "$asked" ] || fail "no quit question"
+kill -0 "$phone_pid" 2>/dev/null && fail "the phone did not quit"
+wait "$phone_pid" || fail "the phone ended with status $?"
+echo "ok"
