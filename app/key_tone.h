@@ -1,13 +1,17 @@
-// The key tone generator's place in the conference bridge.
+// The short tone the user hears for each key. Only the local user hears it: it feeds the
+// sound device, never a call.
 #pragma once
 
 namespace sua {
 class MediaPort;
 }
 
-// Slot of the key tone in the bridge; -1 none. 0 before the engine start means none too.
+// Slot of the key tone in the bridge; -1 when there is none.
 extern int g_keyToneSlot;
 extern sua::MediaPort* g_keyTonePort;
 
+// Replaces the current key tone by one 100 ms tone of the key. A character without a tone
+// ('r') leaves a silent generator.
+void PlayKeyTone(char key);
 // Takes the key tone out of the bridge and destroys its generator, when there is one.
 void StopKeyTone();

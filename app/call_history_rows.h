@@ -1,0 +1,28 @@
+// The call history rows the calls write: one row per call, inserted when the call starts and
+// brought up to date as it rings, connects and ends. A call carries its row id as user data.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sua/sua.h"
+
+enum HistoryType { HISTORY_OUTGOING = 1, HISTORY_INCOMING = 2 };
+enum HistoryAnswered {
+    HISTORY_NOT_ANSWERED = 0,
+    HISTORY_CONNECTED = 1,
+    HISTORY_RANG = 2,
+    HISTORY_EARLY_MEDIA = 3,
+};
+
+// The new row's id, or nothing when the insert failed.
+std::optional<int> InsertOutgoingHistoryRow(const std::string& number);
+std::optional<int> InsertIncomingHistoryRow(const std::string& display_name, const std::string& number);
+
+// Attaches the row id to the call. A call that is gone by now keeps nothing.
+void AttachHistoryRow(sua::CallId call, int row_id);
+// The row id the report's user data carries, if any.
+std::optional<int> HistoryRowOf(void* user_data);
+void SetHistoryAnswered(int row_id, HistoryAnswered answered);
+// Writes the call's talk length into its row and releases the cell that carried the row id.
+void FinishHistoryRow(sua::CallId call, void* user_data, int connect_seconds);
