@@ -128,8 +128,8 @@ void SetLineIcon(int line, LineIcon state) {
 }
 
 void SelectLine(int line) {
-    // Selecting the option below reports "selectchanged" again for the same line; a nested
-    // run would hold the call just taken off hold and overwrite the line's saved number.
+    // Selecting an option that was not selected yet (start-up) reports "selectchanged", which
+    // runs SelectLine again for the same line; that nested run has nothing left to do.
     static bool selecting = false;
     if (selecting) return;
     if (!IsLineNumber(line) || !Screen().HasControl(LineOptionName(line))) return;
