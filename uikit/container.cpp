@@ -28,7 +28,10 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 }
 
 bool CContainerUI::Remove(CControlUI* control) {
-    return RemoveAt(GetItemIndex(control));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == control) return CContainerUI::RemoveAt(static_cast<int>(i));
+    }
+    return false;
 }
 
 bool CContainerUI::RemoveAt(int index) {
@@ -63,7 +66,11 @@ int CContainerUI::GetItemIndex(CControlUI* control) const {
     return -1;
 }
 
-CControlUI* CContainerUI::GetChildAt(int index) const { return GetItemAt(index); }
+CControlUI* CContainerUI::GetChildAt(int index) const {
+    // Not GetItemAt: a list's items are its rows, its children are its header and body.
+    if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
+    return items_[index].get();
+}
 
 void CContainerUI::SetInset(UiRect inset) {
     inset_ = inset;

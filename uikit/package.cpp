@@ -25,6 +25,7 @@ std::unique_ptr<ResourcePackage> ResourcePackage::OpenFile(const std::string& pa
 }
 
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenMemory(std::string_view bytes) {
+    if (bytes.empty()) return nullptr;  // libzip would take it for a new, empty archive
     auto archive = std::make_unique<Archive>();
     archive->bytes.assign(bytes);
     zip_error_t error;

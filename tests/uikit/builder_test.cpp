@@ -1,0 +1,173 @@
+// Building control trees from layouts and attribute text, and painting them.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "test_window.h"
+
+namespace uikit::testing {
+namespace {
+
+using BuilderTest = HeadlessTest;
+
+TEST_F(BuilderTest, AppliesWindowFontsDefaultsAndControls) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(builder.CreateFromText(R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="335,478" sizebox="4,4,6,6" caption="0,0,0,30" mininfo="335,478" roundcorner="20,20">
+  <Font name="Arial" size="13" default="true"/>
+  <Font name="Arial" size="15" bold="true"/>
+  <Default name="Button" value="normalimage=&quot;button_grey.png&quot; height=&quot;22&quot;"/>
+  <VerticalLayout name="root">
+    <Button name="b1" height="30"/>
+    <Button name="b2"/>
+    <Frobnicator name="unknown"><Button name="inside_unknown"/></Frobnicator>
+    <Label name="l" text="x" shape="round" font="1"/>
+  </VerticalLayout>
+</Window>)", &pm));
+    ASSERT_TRUE(root);
+    pm.AttachDialog(root.release());
+    EXPECT_EQ(pm.GetInitSize(), (UiSize{335, 478}));
+    EXPECT_EQ(pm.GetSizeBox(), (UiRect{4, 4, 6, 6}));
+    EXPECT_EQ(pm.GetCaptionRect(), (UiRect{0, 0, 0, 30}));
+    EXPECT_EQ(pm.GetMinInfo(), (UiSize{335, 478}));
+    EXPECT_EQ(pm.GetRoundCorner(), (UiSize{20, 20}));
+    EXPECT_EQ(pm.GetFontCount(), 2);
+    EXPECT_TRUE(pm.GetFont(1).bold);
+    EXPECT_EQ(pm.GetFont(-1).size, 13);
+    // Defaults come first, the element's own attributes after them.
+    auto* b1 = dynamic_cast<CButtonUI*>(pm.FindControl("b1"));
+    auto* b2 = dynamic_cast<CButtonUI*>(pm.FindControl("b2"));
+    ASSERT_TRUE(b1 && b2);
+    EXPECT_EQ(b1->GetFixedHeight(), 30);
+    EXPECT_EQ(b2->GetFixedHeight(), 22);
+    EXPECT_EQ(b2->GetNormalImage(), "button_grey.png");
+    EXPECT_EQ(pm.FindControl("unknown"), nullptr);
+    EXPECT_EQ(pm.FindControl("inside_unknown"), nullptr);
+    EXPECT_EQ(dynamic_cast<CLabelUI*>(pm.FindControl("l"))->GetFont(), 1);
+}
+
+TEST_F(BuilderTest, ClassNamesAreTheTextsWindowCodeCompares) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Button", "ButtonUI"},
+        {"Option", "OptionUI"},
+        {"Text", "TextUI"},
+        {"Label", "LabelUI"},
+        {"Edit", "EditUI"},
+        {"Combo", "ComboUI"},
+        {"List", "ListUI"},
+        {"ListHeaderItem", "ListHeaderItemUI"},
+        {"ListLabelElement", "ListLabelElementUI"},
+        {"ListContainerElement", "ListContainerElementUI"},
+        {"HorizontalLayout", "HorizontalLayoutUI"},
+        {"VerticalLayout", "VerticalLayoutUI"},
+        {"TabLayout", "TabLayoutUI"},
+        {"Container", "ContainerUI"},
+        {"Progress", "ProgressUI"},
+        {"Slider", "SliderUI"},
+        {"ActiveX", "ActiveXUI"},
+    };
+    for (const auto& [element, class_name] : cases) {
+        std::unique_ptr<CControlUI> control(CreateControlByName(element));
+        ASSERT_TRUE(control) << element;
+        EXPECT_EQ(control->GetClass(), class_name);
+    }
+}
+
+TEST_F(BuilderTest, FindsTheFirstControlOfANameInLayoutOrder) {
+    TestWindow window(R"(<HorizontalLayout>
+      <VerticalLayout><Label name="rcd_stat" text="first"/></VerticalLayout>
+      <Label name="rcd_stat" text="second"/>
+      <!-->
+      <Edit name="acnt_name"/>
+      <!-- a real comment <Edit name="gone"/> -->
+    </HorizontalLayout>)");
+    ASSERT_TRUE(window.Open(200, 100));
+    EXPECT_EQ(window.Find("rcd_stat")->GetText(), "first");
+    EXPECT_NE(window.Find("acnt_name"), nullptr);
+    EXPECT_EQ(window.Find("gone"), nullptr);
+}
+
+TEST_F(BuilderTest, BadLayoutsBuildNothing) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    for (const char* layout : {"", "<Window>", "<Window><Button></Window>", "<Frobnicator/>",
+                               "<Window><Font name='x'/></Window>"}) {
+        EXPECT_EQ(builder.CreateFromText(layout, &pm), nullptr) << layout;
+    }
+    CPaintManagerUI::SetResourcePath("");
+    CPaintManagerUI::ClearResourceZip();
+    EXPECT_EQ(builder.Create("no-such-layout.xml", &pm), nullptr);
+    EXPECT_EQ(builder.Create("../escape.xml", &pm), nullptr);
+}
+
+TEST_F(BuilderTest, RowsBuiltFromAttributeText) {
+    // The account row shape: a container row, a horizontal layout of text cells, buttons.
+    auto* row = new CListContainerElementUI;
+    row->ApplyAttributeList(
+        "height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"8,0,0,0\"");
+    auto* cells = new CHorizontalLayoutUI;
+    cells->ApplyAttributeList("inset=\"8,5,3,5\"");
+    auto* cell = new CButtonUI;
+    cell->ApplyAttributeList("align=\"left\" padding=\"2,0,0,0\" width=\"80\" showhtml=\"true\"");
+    cell->SetText("{b}isp{/b}");
+    cells->Add(cell);
+    auto* buttons = new CHorizontalLayoutUI;
+    buttons->ApplyAttributeList("width=\"100\" padding=\"10,0,0,0\"");
+    auto* edit = new CButtonUI;
+    edit->ApplyAttributeList("name=\"acnt_edit\" tooltip=\"Edit\" width=\"16\" height=\"16\"");
+    edit->SetNormalImage("file='edit.png'");
+    buttons->Add(edit);
+    cells->Add(buttons);
+    row->Add(cells);
+    row->SetUserData("2");
+
+    TestWindow window("<List name='acnt_list' header='hidden'/>");
+    ASSERT_TRUE(window.Open(400, 200));
+    auto* list = window.Find<CListUI>("acnt_list");
+    list->Add(row);
+    window.pm.UpdateLayout();
+
+    EXPECT_EQ(row->GetPos(), (UiRect{8, 0, 400, 25}));
+    EXPECT_EQ(row->GetBorderColor(), 0xFF808080u);
+    EXPECT_EQ(cell->GetPos(), (UiRect{8 + 8 + 2, 5, 8 + 8 + 2 + 80, 20}));
+    EXPECT_EQ(edit->GetPos().Width(), 16);
+    EXPECT_EQ(edit->GetToolTip(), "Edit");
+    EXPECT_EQ(CPaintManagerUI::FindSubControlByName(row, "acnt_edit"), edit);
+    EXPECT_EQ(list->GetItemAt(0)->GetUserData(), "2");
+    EXPECT_EQ(list->GetItemAt(0)->GetClass(), "ListContainerElementUI");
+}
+
+TEST_F(BuilderTest, LaterAttributesWin) {
+    CContainerUI box;
+    box.ApplyAttributeList("inset=\"1,1,1,1\" name=\"box\" inset=\"0,5,0,5\"");
+    EXPECT_EQ(box.GetInset(), (UiRect{0, 5, 0, 5}));
+    EXPECT_EQ(box.GetName(), "box");
+}
+
+// Paints a window's tree into an off-screen surface and returns the pixel at a point.
+std::uint32_t PixelAfterPaint(TestWindow& window, UiPoint at) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 50);
+    cairo_t* cr = cairo_create(surface);
+    window.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(cr), 0);
+    cairo_surface_flush(surface);
+    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    std::uint32_t pixel = data[at.y * cairo_image_surface_get_stride(surface) / 4 + at.x];
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return pixel;
+}
+
+TEST_F(BuilderTest, MissingOrBrokenPicturesDrawNothing) {
+    CPaintManagerUI::ClearResourceZip();
+    CPaintManagerUI::SetResourcePath("");
+    TestWindow window(R"(<HorizontalLayout>
+        <Button name="a" width="50" normalimage="file='missing.png' corner='2,2,2,2'"/>
+        <Label name="b" bkcolor="#FF00FF00" text="{i nothing.png}{b}x{/b}" showhtml="true"/>
+      </HorizontalLayout>)");
+    ASSERT_TRUE(window.Open(100, 50));
+    EXPECT_EQ(PixelAfterPaint(window, {10, 10}), 0u);
+    EXPECT_EQ(PixelAfterPaint(window, {95, 45}), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace uikit::testing

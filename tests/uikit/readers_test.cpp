@@ -1,0 +1,235 @@
+// Attribute text, inline markup, the skin package and pictures.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "uikit/attributes.h"
+#include "uikit/image.h"
+#include "uikit/inline_text.h"
+#include "uikit/package.h"
+
+namespace uikit {
+namespace {
+
+TEST(AttributeTextTest, SplitsPairsInOrderAndStopsAtTheFirstBrokenOne) {
+    AttributeList list = ParseAttributeList(
+        " height=\"25\" bordersize=\"1\"  bordercolor=\"#808080\" padding='8,0,0,0' height=\"30\"");
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], (std::pair<std::string, std::string>{"height", "25"}));
+    EXPECT_EQ(list[3].second, "8,0,0,0");
+    EXPECT_EQ(list[4], (std::pair<std::string, std::string>{"height", "30"}));
+
+    EXPECT_EQ(ParseAttributeList("a=\"1\" b=2 c=\"3\"").size(), 1u);
+    EXPECT_EQ(ParseAttributeList("a=\"1\" =\"x\"").size(), 1u);
+    EXPECT_TRUE(ParseAttributeList("a=\"unterminated").empty());
+}
+
+TEST(AttributeTextTest, ReadsValueFormats) {
+    EXPECT_EQ(ParseColor("#FF808080"), 0xFF808080u);
+    EXPECT_EQ(ParseColor("#808080"), 0xFF808080u);
+    EXPECT_EQ(ParseColor("0x00FF00FF"), 0x00FF00FFu);
+    for (const char* bad : {"", "#", "#12345", "#GG0000", "808080", "#123456789"}) {
+        EXPECT_FALSE(ParseColor(bad)) << bad;
+    }
+    EXPECT_EQ(ParseRect("8, 5,3,5"), (UiRect{8, 5, 3, 5}));
+    EXPECT_EQ(ParseRect("4,4"), (UiRect{4, 4, 0, 0}));
+    EXPECT_FALSE(ParseRect("1,2,3,4,5"));
+    EXPECT_FALSE(ParseRect("a,b"));
+    EXPECT_EQ(ParseSize("335,478"), (UiSize{335, 478}));
+    EXPECT_EQ(ParseInt("-12"), -12);
+    EXPECT_FALSE(ParseInt("12px"));
+    EXPECT_FALSE(ParseInt("99999999999"));
+    EXPECT_TRUE(ParseBool("TRUE"));
+    EXPECT_FALSE(ParseBool("1"));
+}
+
+// A compact picture of the runs: text in quotes with its style letters.
+std::string Describe(const InlineText& text) {
+    std::string out;
+    for (const TextRun& run : text.runs) {
+        if (!out.empty()) out += ' ';
+        switch (run.kind) {
+            case TextRun::Kind::kText: out += "'" + run.text + "'"; break;
+            case TextRun::Kind::kImage: out += "img(" + run.text + ")"; break;
+            case TextRun::Kind::kGap: out += "gap(" + std::to_string(run.gap) + ")"; break;
+            case TextRun::Kind::kLineBreak: out += "br"; break;
+            case TextRun::Kind::kParagraphBreak: out += "para"; break;
+        }
+        if (run.font >= 0) out += "f" + std::to_string(run.font);
+        if (run.bold) out += "b";
+        if (run.link >= 0) out += "a" + std::to_string(run.link);
+        if (run.color) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "c%08X", *run.color);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+TEST(InlineMarkupTest, ParsesTags) {
+    struct Case {
+        const char* text;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {"plain", "'plain'"},
+        {"{f 3}{b}Recording...{/b}{/f}", "'Recording...'f3b"},
+        {"{f 2}ALL\xEF\xBC\x9A%d{/f}", "'ALL\xEF\xBC\x9A%d'f2"},
+        {"{x 30}{a}{f 3}Register{/f}{/a}", "gap(30) 'Register'f3a0"},
+        {"{a}one{/a} and {a mailto:x@y}two{/a}", "'one'a0 ' and ' 'two'a1"},
+        {"{c #FF0000}red{/c}{n}next", "'red'cFFFF0000 br 'next'"},
+        {"{i mic.png} Microphone", "img(mic.png) ' Microphone'"},
+        {"{p}first{/p}{p}second{/p}", "'first' para para 'second' para"},
+        {"{f 7}1{/f}", "'1'f7"},
+        {"{unknown} {f x} {b", "'{unknown} {f x} {b'"},
+        {"{b}unclosed", "'unclosed'b"},
+        {"{/b}stray close", "'stray close'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Describe(ParseInlineMarkup(c.text)), c.runs) << c.text;
+}
+
+TEST(InlineMarkupTest, PlainTextDropsTheMarkup) {
+    EXPECT_EQ(InlineTextPlain(ParseInlineMarkup("{f 2}{b}A{/b}{/f}{n}{x 4}B{i a.png}")), "A\nB");
+    EXPECT_EQ(ParseInlineMarkup("{a mailto:x@y}x{/a}").links, (std::vector<std::string>{"mailto:x@y"}));
+}
+
+class ZipFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "uikit-zip-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = mkstemp(name.data());
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path_ = name.data();
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    // A zip with the entries given as (name, data, deflated).
+    std::string MakeZip(const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
+        int error = 0;
+        zip_t* zip = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(zip, nullptr);
+        for (const auto& [name, data, deflated] : entries) {
+            zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
+            zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+            zip_set_file_compression(zip, index, deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        }
+        EXPECT_EQ(zip_close(zip), 0);
+        std::ifstream file(path_, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    std::string path_;
+};
+
+using PackageTest = ZipFixture;
+
+TEST_F(PackageTest, ReadsStoredAndDeflatedEntries) {
+    std::string layout(4000, 'x');
+    std::string zip = MakeZip({{"duilib.xml", layout, true}, {"a.bmp", "BMdata", false}});
+    auto package = ResourcePackage::OpenMemory(zip);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->Read("duilib.xml"), layout);
+    EXPECT_EQ(package->Read("a.bmp"), "BMdata");
+    EXPECT_FALSE(package->Read("missing.png"));
+    EXPECT_TRUE(package->Contains("a.bmp"));
+    EXPECT_FALSE(package->Contains("b.bmp"));
+
+    auto from_file = ResourcePackage::OpenFile(path_);
+    ASSERT_TRUE(from_file);
+    EXPECT_EQ(from_file->Read("a.bmp"), "BMdata");
+}
+
+TEST_F(PackageTest, RefusesDamagedArchivesAndEntries) {
+    EXPECT_FALSE(ResourcePackage::OpenMemory(""));
+    EXPECT_FALSE(ResourcePackage::OpenMemory("not a zip at all"));
+    EXPECT_FALSE(ResourcePackage::OpenFile(path_ + ".none"));
+
+    std::string data(2000, 'a');
+    std::string zip = MakeZip({{"stored.txt", data, false}});
+    EXPECT_FALSE(ResourcePackage::OpenMemory(zip.substr(0, zip.size() / 2)));
+    // A changed byte in the stored data fails the checksum.
+    std::string damaged = zip;
+    damaged[damaged.find(data.substr(0, 100)) + 500] = 'b';
+    auto package = ResourcePackage::OpenMemory(damaged);
+    ASSERT_TRUE(package);
+    EXPECT_FALSE(package->Read("stored.txt"));
+}
+
+// A 24-bit BMP of the given pixels (0xRRGGBB), one row.
+std::string Bmp(const std::vector<std::uint32_t>& pixels) {
+    int width = static_cast<int>(pixels.size());
+    int row = (width * 3 + 3) & ~3;
+    std::string bmp(54 + row, '\0');
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, 1);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, static_cast<std::uint32_t>(row));
+    for (int x = 0; x < width; ++x) {
+        bmp[54 + x * 3] = static_cast<char>(pixels[x] & 0xFF);
+        bmp[54 + x * 3 + 1] = static_cast<char>((pixels[x] >> 8) & 0xFF);
+        bmp[54 + x * 3 + 2] = static_cast<char>((pixels[x] >> 16) & 0xFF);
+    }
+    return bmp;
+}
+
+TEST(ImageTest, MaskColourBecomesTransparent) {
+    std::string bmp = Bmp({0xFF00FF, 0xFF0000, 0xFE00FF});
+    auto masked = DecodeImage(bmp, 0xFFFF00FFu);
+    ASSERT_TRUE(masked);
+    ASSERT_EQ(masked->width, 3);
+    EXPECT_EQ(masked->pixels[0], 0u);
+    EXPECT_EQ(masked->pixels[1], 0xFFFF0000u);
+    EXPECT_EQ(masked->pixels[2], 0xFFFE00FFu);
+    auto plain = DecodeImage(bmp, std::nullopt);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pixels[0], 0xFFFF00FFu);
+}
+
+TEST(ImageTest, RefusesWhatIsNoPicture) {
+    EXPECT_FALSE(DecodeImage("", std::nullopt));
+    EXPECT_FALSE(DecodeImage("<Window/>", std::nullopt));
+    EXPECT_FALSE(DecodeImage(Bmp({0x123456}).substr(0, 30), std::nullopt));
+}
+
+TEST(ImageTest, ReadsImageAttributeText) {
+    auto plain = ParseImageSpec("edit.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->file, "edit.png");
+    EXPECT_FALSE(plain->mask);
+
+    auto full = ParseImageSpec(
+        "file='dial.bmp' mask='#FFFF00FF' corner='3,3,3,3' source='0,0,16,16' dest='2,2,18,18'");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->file, "dial.bmp");
+    EXPECT_EQ(full->mask, 0xFFFF00FFu);
+    EXPECT_EQ(full->corner, (UiRect{3, 3, 3, 3}));
+    EXPECT_EQ(full->source, (UiRect{0, 0, 16, 16}));
+    EXPECT_EQ(full->dest, (UiRect{2, 2, 18, 18}));
+
+    EXPECT_FALSE(ParseImageSpec(""));
+    EXPECT_FALSE(ParseImageSpec("mask='#FFFF00FF'"));
+}
+
+}  // namespace
+}  // namespace uikit
