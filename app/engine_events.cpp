@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "app/call_reports.h"
 #include "uikit/kit.h"
 
 EngineEventHandlers g_engineEventHandlers;
@@ -23,21 +24,7 @@ void Post(std::function<void()> work) {
 
 sua::Callbacks QueuedEngineCallbacks() {
     sua::Callbacks callbacks;
-    callbacks.on_incoming_call = [](sua::AccId acc, sua::CallId call) {
-        Post([acc, call] {
-            if (g_engineEventHandlers.incoming_call) g_engineEventHandlers.incoming_call(acc, call);
-        });
-    };
-    callbacks.on_call_state = [](sua::CallId call) {
-        Post([call] {
-            if (g_engineEventHandlers.call_state) g_engineEventHandlers.call_state(call);
-        });
-    };
-    callbacks.on_call_media_state = [](sua::CallId call) {
-        Post([call] {
-            if (g_engineEventHandlers.call_media_state) g_engineEventHandlers.call_media_state(call);
-        });
-    };
+    SetCallReportCallbacks(&callbacks, Post);
     callbacks.on_dtmf_digit = [](sua::CallId call, int digit) {
         Post([call, digit] {
             if (g_engineEventHandlers.dtmf_digit) g_engineEventHandlers.dtmf_digit(call, digit);

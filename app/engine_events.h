@@ -7,10 +7,8 @@
 
 #include "sua/sua.h"
 
+// The call reports go to the call handlers (call_reports.h); these are the others.
 struct EngineEventHandlers {
-    std::function<void(sua::AccId, sua::CallId)> incoming_call;
-    std::function<void(sua::CallId)> call_state;
-    std::function<void(sua::CallId)> call_media_state;
     std::function<void(sua::CallId, int digit)> dtmf_digit;
     std::function<void(sua::AccId)> reg_state;
 };

@@ -2,11 +2,13 @@
 #include "app/call_state_tables.h"
 #include "app/engine_events.h"
 #include "app/key_tone.h"
+#include "app/lines.h"
 #include "app/main_window.h"
 #include "app/right_panels.h"
 #include "app/sip_engine_start.h"
 #include "app/skin_text.h"
 #include "app/system_settings.h"
+#include "app/window_call_screen.h"
 #include "platform/shell.h"
 #include "uikit/progress.h"
 
@@ -27,7 +29,7 @@ bool AskGoOnWithOtherPort() {
 }
 
 void ResetCallState() {
-    g_lineCallIds.fill(-1);
+    ResetLines();
     g_recording = false;
     g_recorderId = -1;
 }
@@ -39,6 +41,7 @@ void CMainDlgWnd::InitSoftphone() {
     m_maxBtn = m_pm.FindControl("maxbtn");
     m_restoreBtn = m_pm.FindControl("restorebtn");
     m_minBtn = m_pm.FindControl("minbtn");
+    SetCallScreen(&MainWindowCallScreen());
     ResetCallState();
     SetControlText("link_url", KORVAN_MAKER_URL);
     LoadSystemSettings();
@@ -52,6 +55,7 @@ void CMainDlgWnd::InitSoftphone() {
     SetSliderValue("slider_spk", g_settings.snd_tx_level);
     g_keyToneSlot = -1;
     SetTimer(TIMER_STARTUP, 1000);
+    SelectLine(1);
     if (uikit::CControlUI* dial_box = FindControl("edit_dialnum")) {
         dial_box->SetFocus();
         dial_box->Invalidate();

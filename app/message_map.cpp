@@ -1,9 +1,11 @@
 // The main window's message map.
 #include "app/hit_test.h"
+#include "app/key_input.h"
 #include "app/main_window.h"
 #include "app/right_panels.h"
 #include "app/skin_text.h"
 #include "app/system_settings.h"
+#include "app/talk_time.h"
 #include "uikit/kit.h"
 
 uikit::LRESULT CMainDlgWnd::PassOn(uikit::UINT msg, uikit::WPARAM wParam, uikit::LPARAM lParam) {
@@ -42,6 +44,9 @@ uikit::LRESULT CMainDlgWnd::HandleMainWindowMessage(uikit::UINT msg, uikit::WPAR
             break;
         case uikit::WM_SYSCOMMAND:
             return OnSysCommand(wParam, lParam);
+        case uikit::WM_KEYDOWN:
+            if (OnKeyDown(static_cast<int>(wParam), uikit::GetKeyState(uikit::VK_SHIFT) < 0)) return 0;
+            break;
         case uikit::WM_TIMER:
             if (HandleTimer(static_cast<uikit::UINT>(wParam))) return 0;
             break;
@@ -58,6 +63,9 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
     switch (id) {
         case TIMER_STARTUP:
             OnStartupTick();
+            return true;
+        case TIMER_TALK_TIME:
+            OnTalkTimeTick();
             return true;
         default:
             return false;

@@ -3,6 +3,8 @@
 
 #include "app/account_slots.h"
 #include "app/call_state_tables.h"
+#include "app/dialling.h"
+#include "app/lines.h"
 #include "app/main_window.h"
 #include "app/notify_rows.h"
 #include "app/right_panels.h"
@@ -93,6 +95,16 @@ void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
 
 void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_VOLUME); }
 
+void OnDialClick(CMainDlgWnd&, TNotifyUI&) { OnDialButtonClick(); }
+
+void OnConnectClick(CMainDlgWnd&, TNotifyUI&) { DialOrAnswer(); }
+
+void OnHangClick(CMainDlgWnd&, TNotifyUI&) { HangUp(); }
+
+void OnKeypadClick(CMainDlgWnd&, TNotifyUI& msg) { OnKeypadButtonClick(msg.pSender->GetName()); }
+
+void OnLineSelected(CMainDlgWnd&, TNotifyUI& msg) { OnLineOptionSelected(msg.pSender->GetName()); }
+
 using Match = NotifyRow::Match;
 
 const NotifyRow kSetFocusRows[] = {
@@ -101,7 +113,11 @@ const NotifyRow kSetFocusRows[] = {
 
 const NotifyRow kClickRows[] = {
     {Match::kWholeName, "btn_help", OnHelpClick},
+    {Match::kWholeName, "btn_dial", OnDialClick},
+    {Match::kWholeName, "btn_connect", OnConnectClick},
+    {Match::kWholeName, "btn_hang", OnHangClick},
     {Match::kWholeName, "link_url", OnMakerAddressClick},
+    {Match::kNamePart, "btn_num_", OnKeypadClick},
     {Match::kWholeName, "more_line_sel", ClosePanel},
     {Match::kWholeName, "history_sel", ClosePanel},
     {Match::kWholeName, "directory_sel", ClosePanel},
@@ -116,6 +132,10 @@ const NotifyRow kClickRows[] = {
     {Match::kWholeName, "right_back", ClosePanel},
 };
 
+const NotifyRow kSelectChangedRows[] = {
+    {Match::kNamePart, "line_", OnLineSelected, true},
+};
+
 struct NotifyTable {
     const char* type;
     std::span<const NotifyRow> rows;
@@ -125,6 +145,7 @@ struct NotifyTable {
 const NotifyTable kTables[] = {
     {uikit::kNotifySetFocus, kSetFocusRows},
     {uikit::kNotifyClick, kClickRows},
+    {uikit::kNotifySelectChanged, kSelectChangedRows},
 };
 
 }  // namespace
