@@ -236,25 +236,29 @@ bool Stream::get_frame(int16_t* samples) {
         std::lock_guard lock(receive_mutex_);
         if (!receives()) return false;
     }
-    bool audible = false;
+    unsigned decoded = 0;
+    unsigned concealed = 0;
     std::vector<uint8_t> frame;
     for (unsigned i = 0; i < kFramesPerPacket; ++i) {
         int16_t* out = samples + i * kCodecFrameSamples;
         switch (jitter_.get(&frame)) {
             case JitterBuffer::Result::Frame:
                 codec_->decode(frame.data(), frame.size(), out);
-                audible = true;
+                ++decoded;
                 break;
             case JitterBuffer::Result::Missing:
                 codec_->conceal(out);
-                audible = true;
+                ++concealed;
                 break;
             case JitterBuffer::Result::Empty:
                 std::fill(out, out + kCodecFrameSamples, int16_t{0});
                 break;
         }
     }
-    return audible;
+    std::lock_guard lock(receive_mutex_);
+    stats_.rx_frames_decoded += decoded;
+    stats_.rx_frames_concealed += concealed;
+    return decoded + concealed > 0;
 }
 
 StreamStats Stream::stats() const {

@@ -42,6 +42,8 @@ struct StreamStats {
     unsigned long rx_discarded = 0;      // packets with a frame the jitter buffer refused
     unsigned long rx_other_payload = 0;  // neither the codec's nor the events' type
     unsigned long rx_payload_bytes = 0;
+    unsigned long rx_frames_decoded = 0;    // 10 ms frames played from received data
+    unsigned long rx_frames_concealed = 0;  // 10 ms frames filled in for lost ones
     unsigned long tx_packets = 0;
     unsigned long tx_payload_bytes = 0;
     unsigned long rtcp_packets = 0;
