@@ -3,9 +3,9 @@
 #include <cmath>
 #include <random>
 
-#include "audio_probe.h"
+#include "../media/audio_probe.h"
 #include "sipstack/media/red.h"
-#include "stream_pair.h"
+#include "../media/stream_pair.h"
 
 namespace sua::media {
 namespace {
