@@ -10,7 +10,7 @@ namespace {
 std::vector<int16_t> through_codec(Codec& codec, double hz) {
     auto input = media_test::sine(hz, kCodecClockRate, kCodecClockRate);
     std::vector<int16_t> output(input.size());
-    uint8_t coded[16];
+    uint8_t coded[kCodecFrameSamples];  // room for a G.711 frame
     for (size_t at = 0; at < input.size(); at += kCodecFrameSamples) {
         size_t len = codec.encode(&input[at], coded);
         EXPECT_EQ(len, codec.frame_bytes());
