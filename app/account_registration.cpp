@@ -2,6 +2,7 @@
 
 #include "app/database.h"
 #include "app/default_account.h"
+#include "app/skin_text.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ int AddSipAccount(const AccountSlot& slot) {
     return id;
 }
 
-const char* RegStatusLabel(int status, bool enabled) {
+std::string_view RegStatusLabel(int status, bool enabled) {
     switch (status) {
         case 200: return kStatusOnline;
         case 403: return kStatusPasswordError;
         case 404: return kStatusAccountError;
         case 408:
-        case 503: return enabled ? kStatusTimeout : nullptr;
-        default: return enabled ? kStatusRetryCode : nullptr;
+        case 503: return enabled ? kStatusTimeout : std::string_view();
+        default: return enabled ? kStatusRetryCode : std::string_view();
     }
 }
 
@@ -52,6 +53,35 @@ std::string FormatSkinNumber(std::string_view pattern, int number) {
     if (at == std::string_view::npos) return std::string(pattern);
     return std::string(pattern.substr(0, at)) + std::to_string(number) +
            std::string(pattern.substr(at + 2));
+}
+
+void RegisterLoadedSlot(size_t k) {
+    AccountSlot& slot = g_accounts[k];
+    slot.registered = false;
+    if (slot.is_enable) {
+        slot.acc_id = AddSipAccount(slot);
+        if (slot.is_default) g_defaultAccount = static_cast<int>(k);
+        slot.status = SkinText(kStatusRegistering);
+    } else {
+        slot.acc_id = -1;
+        slot.status = SkinText(kStatusDisabled);
+    }
+}
+
+void OnRegState(sua::AccId acc) {
+    sua::AccInfo info;
+    if (sua::acc_get_info(acc, &info) != sua::SUCCESS) return;
+    // Reports reach the GUI thread later than they happen; meanwhile the account id may have
+    // been given to a new account that has no answer yet.
+    if (info.status == 0) return;
+    for (AccountSlot& slot : g_accounts) {
+        if (slot.reg_srv.empty() || slot.acc_id != acc) continue;
+        slot.registered = info.status == 200;
+        const std::string_view label = RegStatusLabel(info.status, slot.is_enable);
+        if (label == kStatusRetryCode) slot.status = FormatSkinNumber(SkinText(label), info.status);
+        else if (!label.empty()) slot.status = SkinText(label);
+        return;
+    }
 }
 
 void OnReregisterTick() {

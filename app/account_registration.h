@@ -9,14 +9,14 @@
 #include "sua/sua.h"
 
 // Labels of the skin whose texts a slot's status shows.
-inline constexpr const char* kStatusRegistering = "uistr_acnt_registering";
-inline constexpr const char* kStatusDisabled = "uistr_acnt_disabled";
-inline constexpr const char* kStatusOnline = "uistr_acnt_online";
-inline constexpr const char* kStatusOffline = "uistr_acnt_offline";
-inline constexpr const char* kStatusPasswordError = "uistr_acnt_401";  // shown for 403
-inline constexpr const char* kStatusAccountError = "uistr_acnt_404";
-inline constexpr const char* kStatusTimeout = "uistr_acnt_timeout";
-inline constexpr const char* kStatusRetryCode = "uistr_acnt_retry_code";  // "%d": the status
+inline constexpr std::string_view kStatusRegistering = "uistr_acnt_registering";
+inline constexpr std::string_view kStatusDisabled = "uistr_acnt_disabled";
+inline constexpr std::string_view kStatusOnline = "uistr_acnt_online";
+inline constexpr std::string_view kStatusOffline = "uistr_acnt_offline";
+inline constexpr std::string_view kStatusPasswordError = "uistr_acnt_401";  // shown for 403
+inline constexpr std::string_view kStatusAccountError = "uistr_acnt_404";
+inline constexpr std::string_view kStatusTimeout = "uistr_acnt_timeout";
+inline constexpr std::string_view kStatusRetryCode = "uistr_acnt_retry_code";  // "%d": the status
 
 // The engine's account record for a slot: a soft phone registers "sip:user@host:port" at its
 // interval; a desk phone has no registrar URI, so it never registers.
@@ -25,12 +25,20 @@ sua::AccConfig SipAccountConfig(const AccountSlot& slot);
 // engine refuses (logged). Stores nothing in the slot.
 int AddSipAccount(const AccountSlot& slot);
 
-// The label a registration report with this status puts into a slot; nullptr when the slot
+// The label a registration report with this status puts into a slot; empty when the slot
 // keeps its text (a timeout or another failure of a disabled slot).
-const char* RegStatusLabel(int status, bool enabled);
+std::string_view RegStatusLabel(int status, bool enabled);
 // A skin pattern with its first "%d" replaced by the number. Skin texts are never used as a
 // printf format.
 std::string FormatSkinNumber(std::string_view pattern, int number);
+
+// After slot k was read from table `account`: an enabled slot is added to the engine (and
+// becomes the default when flagged so, whether or not the add worked) and shows the
+// registering text; a disabled slot stays out of the engine and shows the disabled text.
+void RegisterLoadedSlot(size_t k);
+// A registration report of the engine, run on the GUI thread: the slot holding the account
+// takes the new state and its text.
+void OnRegState(sua::AccId acc);
 
 // Every configured, enabled slot that is in the engine but not registered is deleted and added
 // again, unless the default account is a desk phone. Texts are left to the next report.

@@ -1,0 +1,100 @@
+#include "tests/app_accounts/account_phone_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/database.h"
+#include "app/default_account.h"
+#include "sua/sua.h"
+#include "uikit/list.h"
+
+namespace {
+
+// Ports of this test program, apart from other programs that start phones.
+constexpr int kSipPort = 37310;
+constexpr int kRtpPort = 38310;
+
+std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"; }
+std::string Flag(bool value) { return value ? "'1'" : "'0'"; }
+
+}  // namespace
+
+void AccountPhoneTest::SetUp() {
+    PhoneTest::SetUp();
+    g_defaultAccount = -1;
+}
+
+void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
+    db_ = PrepareDatabase(kSipPort, kRtpPort);
+    for (const StoredAccount& account : accounts) {
+        RunSql(db_,
+               "insert into account(phone_type,desk_answer_type,reg_isp,reg_disp_name,reg_srv,reg_user,reg_pwd,"
+               "reg_timeout,is_enable,is_default) values(" +
+                   Flag(account.desk_phone) + ",'0'," + Quoted(account.isp) + "," + Quoted(account.display_name) +
+                   "," + Quoted(account.server) + "," + Quoted(account.user) + ",'secret'," +
+                   Quoted(account.interval) + "," + Flag(account.enabled) + "," + Flag(account.is_default) + ")");
+    }
+    ASSERT_NE(Start(), nullptr);
+    backend_->AdvanceClock(1000);
+}
+
+void AccountPhoneTest::Restart() {
+    question_answer_ = uikit::IDYES;
+    window_->QuitApp();
+    window_->DestroyWindow();
+    CloseDatabase();
+    g_defaultAccount = -1;
+    ASSERT_NE(Start(), nullptr);
+    backend_->AdvanceClock(1000);
+}
+
+bool AccountPhoneTest::PumpUntil(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        backend_->Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void AccountPhoneTest::AnswerNextRegister(const Registrar& registrar, int code) {
+    const std::string request = registrar.NextRegister();
+    ASSERT_FALSE(request.empty());
+    registrar.Answer(request, code, sua::transport_port());
+}
+
+void AccountPhoneTest::SetText(const char* name, const std::string& text) {
+    uikit::CControlUI* control = Control(name);
+    ASSERT_NE(control, nullptr) << name;
+    control->SetText(text);
+}
+
+void AccountPhoneTest::FillForm(const Registrar& registrar, const std::string& user) {
+    SetText("acnt_isp", "ISP");
+    SetText("acnt_display_name", "Name " + user);
+    SetText("acnt_name", user);
+    SetText("acnt_pwd", "secret");
+    SetText("acnt_srv", "127.0.0.1");
+    SetText("acnt_port", std::to_string(registrar.port()));
+    SetText("acnt_timeout", "60");
+}
+
+std::vector<std::string> AccountPhoneTest::RowTexts(const char* list_name, int row) {
+    auto* list = dynamic_cast<uikit::CListUI*>(Control(list_name));
+    std::vector<std::string> texts;
+    if (!list || row >= list->GetCount()) return texts;
+    uikit::CControlUI* line = list->GetItemAt(row)->GetChildAt(0);
+    for (int i = 0; i < line->GetChildCount(); ++i) {
+        if (line->GetChildAt(i)->GetChildCount() == 0) texts.push_back(line->GetChildAt(i)->GetText());
+    }
+    return texts;
+}
+
+int AccountPhoneTest::RowCount(const char* list_name) {
+    return dynamic_cast<uikit::CListUI*>(Control(list_name))->GetCount();
+}
+
+int AccountPhoneTest::SelectedRow(const char* list_name) {
+    return dynamic_cast<uikit::CListUI*>(Control(list_name))->GetCurSel();
+}

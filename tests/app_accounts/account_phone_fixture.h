@@ -1,0 +1,47 @@
+// A phone on the headless kit whose accounts register with registrars on 127.0.0.1.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/phone_fixture.h"
+#include "tests/app_accounts/registrar.h"
+
+struct StoredAccount {
+    std::string server;
+    std::string user;
+    bool enabled = true;
+    bool is_default = false;
+    bool desk_phone = false;
+    std::string display_name = "Name";
+    std::string isp = "ISP";
+    std::string interval = "60";
+};
+
+class AccountPhoneTest : public PhoneTest {
+protected:
+    void SetUp() override;
+
+    // Starts the phone with these rows in table `account` and runs the start-up tick.
+    void StartWith(const std::vector<StoredAccount>& accounts);
+    // Quits (saving both tables) and starts again on the same data.
+    void Restart();
+    // Runs queued engine reports until the condition holds; false when it never did.
+    bool PumpUntil(const std::function<bool()>& condition);
+    // Answers the registrar's next REGISTER with the code and waits for the slot to take it.
+    void AnswerNextRegister(const Registrar& registrar, int code);
+
+    void Click(const char* name) { Notify("click", name); }
+    void SetText(const char* name, const std::string& text);
+    // Fills the form with a soft-phone account at the registrar.
+    void FillForm(const Registrar& registrar, const std::string& user);
+    // The texts of the cells of a row of a list.
+    std::vector<std::string> RowTexts(const char* list_name, int row);
+    int RowCount(const char* list_name);
+    int SelectedRow(const char* list_name);
+    bool Visible(const char* name) { return Control(name)->IsOwnVisible(); }
+    std::string Text(const char* name) { return Control(name)->GetText(); }
+
+    std::string db_;
+};

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/account_registration.h"
+#include "app/account_slots.h"
+#include "app/default_account.h"
+#include "app/main_window.h"
+#include "tests/app_accounts/account_phone_fixture.h"
+#include "uikit/list.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RegStatusLabelTest, FailuresOfADisabledSlotKeepItsText) {
+    struct LabelCase {
+        int status;
+        std::string_view enabled;
+        std::string_view disabled;
+    };
+    const LabelCase cases[] = {
+        {200, kStatusOnline, kStatusOnline},
+        {403, kStatusPasswordError, kStatusPasswordError},
+        {404, kStatusAccountError, kStatusAccountError},
+        {408, kStatusTimeout, ""},
+        {503, kStatusTimeout, ""},
+        {401, kStatusRetryCode, ""},
+        {70009, kStatusRetryCode, ""},
+    };
+    for (const LabelCase& c : cases) {
+        EXPECT_EQ(RegStatusLabel(c.status, true), c.enabled) << c.status;
+        EXPECT_EQ(RegStatusLabel(c.status, false), c.disabled) << c.status;
+    }
+}
+
+TEST(FormatSkinNumberTest, OnlyTheNumberPlaceholderIsFilled) {
+    EXPECT_EQ(FormatSkinNumber("Error:%d ,retry..", 401), "Error:401 ,retry..");
+    EXPECT_EQ(FormatSkinNumber("%s %n %d %d", 7), "%s %n 7 %d");
+    EXPECT_EQ(FormatSkinNumber("Timeout", 408), "Timeout");
+}
+
+using AccountRegistrationPhoneTest = AccountPhoneTest;
+
+TEST_F(AccountRegistrationPhoneTest, StatusTextsFollowTheRegistrarAndTheMinuteRetries) {
+    Registrar registrar;
+    StartWith({{registrar.server(), "100", true, true}});
+    EXPECT_EQ(g_defaultAccount, 0);
+    EXPECT_EQ(g_accounts[0].status, "Register..");
+    struct ReportCase {
+        int code;
+        const char* text;
+    };
+    const ReportCase cases[] = {{401, "Error:401 ,retry.."}, {403, "Password Error"}, {404, "Account Error"},
+                                {408, "Timeout"},            {503, "Timeout"},        {200, "Online"}};
+    for (const ReportCase& c : cases) {
+        // The first REGISTER comes from the start, each later one from the minute tick.
+        AnswerNextRegister(registrar, c.code);
+        ASSERT_TRUE(PumpUntil([&] { return g_accounts[0].status == c.text; })) << c.code;
+        EXPECT_EQ(g_accounts[0].registered, c.code == 200);
+        backend_->AdvanceClock(1000);
+        EXPECT_EQ(Text("account_status"), c.code == 200 ? "Online" : "Offline");
+        if (c.code == 200) break;
+        backend_->AdvanceClock(59000);
+        EXPECT_EQ(g_accounts[0].status, c.text) << "kept until the next report";
+    }
+    EXPECT_EQ(Text("stat_ext"), "{f 2}100{/f}");
+    EXPECT_EQ(Text("soft-phone"), "Soft Phone");
+    EXPECT_EQ(RowTexts("more_line_cfg_list", 0), (std::vector<std::string>{"ISP", "Name", "100", "Online"}));
+    // A registered account is left alone by the minute tick.
+    backend_->AdvanceClock(60000);
+    EXPECT_EQ(registrar.NextRegister(300ms), "");
+}
+
+TEST_F(AccountRegistrationPhoneTest, StartupAddsEnabledRowsAndTheLastFlaggedOneIsTheDefault) {
+    Registrar soft;
+    Registrar disabled;
+    Registrar desk;
+    StoredAccount desk_row{desk.server(), "300", true, true};
+    desk_row.desk_phone = true;
+    StartWith({{soft.server(), "100", true, true}, {disabled.server(), "200", false, true}, desk_row});
+    EXPECT_EQ(g_defaultAccount, 2);
+    EXPECT_TRUE(g_accounts[0].is_default && g_accounts[1].is_default && g_accounts[2].is_default);
+    EXPECT_EQ(g_accounts[1].acc_id, -1);
+    EXPECT_EQ(g_accounts[1].status, "Disabled");
+    EXPECT_NE(g_accounts[2].acc_id, -1);
+    EXPECT_EQ(g_accounts[2].status, "Register..");
+    AnswerNextRegister(soft, 404);
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[0].status == "Account Error"; }));
+    EXPECT_EQ(desk.NextRegister(300ms), "");
+    EXPECT_EQ(disabled.NextRegister(0ms), "");
+
+    backend_->AdvanceClock(1000);
+    EXPECT_TRUE(Visible("stat_inter"));
+    EXPECT_FALSE(Visible("account_status"));
+    EXPECT_EQ(Text("soft-phone"), "Desk Phone");
+    // Every flagged row looks selected in the more-lines list, the disabled one too.
+    auto* more_lines = dynamic_cast<uikit::CListUI*>(Control("more_line_cfg_list"));
+    ASSERT_EQ(more_lines->GetCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(more_lines->GetItemAt(row)->GetBkColor(), 0xFFE4E0AAu) << row;
+
+    // While the default is a desk phone the minute tick retries nothing.
+    backend_->AdvanceClock(60000);
+    EXPECT_EQ(soft.NextRegister(300ms), "");
+}
+
+TEST_F(AccountRegistrationPhoneTest, DisabledDefaultRowLeavesNoDefault) {
+    Registrar registrar;
+    StartWith({{registrar.server(), "100", false, true}});
+    EXPECT_EQ(g_defaultAccount, -1);
+    SetText("stat_ext", "stale");
+    backend_->AdvanceClock(1000);
+    EXPECT_EQ(Text("stat_ext"), "");
+}
+
+TEST_F(AccountRegistrationPhoneTest, DefaultChosenFromTheMenuOrTheMoreLinesList) {
+    Registrar soft;
+    Registrar disabled;
+    Registrar desk;
+    StoredAccount desk_row{desk.server(), "300"};
+    desk_row.desk_phone = true;
+    StartWith({{soft.server(), "100", true, true}, {disabled.server(), "200", false}, desk_row});
+    AnswerNextRegister(soft, 200);
+    window_->SendMessage(uikit::WM_COMMAND, 501);
+    EXPECT_EQ(g_defaultAccount, 0) << "a slot outside the engine is ignored";
+    EXPECT_TRUE(BoxTexts().empty());
+    window_->SendMessage(uikit::WM_COMMAND, 502);
+    EXPECT_EQ(g_defaultAccount, 2);
+    window_->SendMessage(uikit::WM_COMMAND, 500);
+    EXPECT_EQ(g_defaultAccount, 0);
+
+    backend_->AdvanceClock(1000);
+    auto* more_lines = dynamic_cast<uikit::CListUI*>(Control("more_line_cfg_list"));
+    more_lines->SelectItem(1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Account is disabled"});
+    EXPECT_EQ(g_defaultAccount, 0);
+    more_lines->SelectItem(2);
+    EXPECT_EQ(g_defaultAccount, 2);
+    EXPECT_FALSE(g_accounts[0].is_default);
+    EXPECT_EQ(more_lines->GetItemAt(0)->GetBkColor(), 0xFFE4E0AAu) << "redrawn at the next tick only";
+    backend_->AdvanceClock(1000);
+    EXPECT_EQ(more_lines->GetItemAt(0)->GetBkColor(), 0u);
+    EXPECT_EQ(more_lines->GetItemAt(2)->GetBkColor(), 0xFFE4E0AAu);
+}
+
+}  // namespace
