@@ -2,6 +2,7 @@
 
 #include "app/database.h"
 #include "app/default_account.h"
+#include "app/skin_pattern.h"
 #include "app/skin_text.h"
 
 namespace {
@@ -48,13 +49,6 @@ std::string_view RegStatusLabel(int status, bool enabled) {
     }
 }
 
-std::string FormatSkinNumber(std::string_view pattern, int number) {
-    const size_t at = pattern.find("%d");
-    if (at == std::string_view::npos) return std::string(pattern);
-    return std::string(pattern.substr(0, at)) + std::to_string(number) +
-           std::string(pattern.substr(at + 2));
-}
-
 void RegisterLoadedSlot(size_t k) {
     AccountSlot& slot = g_accounts[k];
     slot.registered = false;
@@ -78,7 +72,7 @@ void OnRegState(sua::AccId acc) {
         if (slot.reg_srv.empty() || slot.acc_id != acc) continue;
         slot.registered = info.status == 200;
         const std::string_view label = RegStatusLabel(info.status, slot.is_enable);
-        if (label == kStatusRetryCode) slot.status = FormatSkinNumber(SkinText(label), info.status);
+        if (label == kStatusRetryCode) slot.status = FillSkinPattern(SkinText(label), std::to_string(info.status));
         else if (!label.empty()) slot.status = SkinText(label);
         return;
     }

@@ -28,9 +28,6 @@ int AddSipAccount(const AccountSlot& slot);
 // The label a registration report with this status puts into a slot; empty when the slot
 // keeps its text (a timeout or another failure of a disabled slot).
 std::string_view RegStatusLabel(int status, bool enabled);
-// A skin pattern with its first "%d" replaced by the number. Skin texts are never used as a
-// printf format.
-std::string FormatSkinNumber(std::string_view pattern, int number);
 
 // After slot k was read from table `account`: an enabled slot is added to the engine (and
 // becomes the default when flagged so, whether or not the add worked) and shows the

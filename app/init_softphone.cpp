@@ -1,4 +1,5 @@
 // The last step of the main window's creation: fixed controls, settings and the engine.
+#include "app/account_registration.h"
 #include "app/call_state_tables.h"
 #include "app/engine_events.h"
 #include "app/key_tone.h"
@@ -47,6 +48,7 @@ void CMainDlgWnd::InitSoftphone() {
     LoadSystemSettings();
     m_softphoneStarted = true;
 
+    g_engineEventHandlers.reg_state = OnRegState;
     ResumeEngineEvents();
     if (StartSipEngine(QueuedEngineCallbacks(), AskGoOnWithOtherPort) == EngineStart::kWithoutEngine) {
         return;

@@ -1,4 +1,8 @@
 // The main window's message map.
+#include "app/account_delete.h"
+#include "app/account_registration.h"
+#include "app/account_status_line.h"
+#include "app/default_account_choice.h"
 #include "app/hit_test.h"
 #include "app/key_input.h"
 #include "app/main_window.h"
@@ -67,12 +71,22 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
         case TIMER_TALK_TIME:
             OnTalkTimeTick();
             return true;
+        case TIMER_STATUS:
+            OnStatusTick();
+            return true;
+        case TIMER_REREGISTER:
+            OnReregisterTick();
+            return true;
+        case TIMER_DELETE_ACCOUNT:
+            OnDeleteAccountTick(*this);
+            return true;
         default:
             return false;
     }
 }
 
 bool CMainDlgWnd::HandleCommand(unsigned id) {
+    if (OnAccountMenuCommand(id)) return true;
     switch (id) {
         case IDM_QUIT:
             QuitApp();

@@ -1,6 +1,8 @@
 // Notifications of the main window's controls, matched by type and sender name.
 #include <string>
 
+#include "app/account_lists.h"
+#include "app/account_notify.h"
 #include "app/account_slots.h"
 #include "app/call_state_tables.h"
 #include "app/dialling.h"
@@ -52,7 +54,10 @@ void OnMakerAddressClick(CMainDlgWnd&, TNotifyUI& msg) { platform::OpenUri(msg.p
 
 void ClosePanel(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_NONE); }
 
-void OnMoreLinesClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_MORE_LINES); }
+void OnMoreLinesClick(CMainDlgWnd& window, TNotifyUI&) {
+    FillLineAccountList();
+    OpenPanel(window, PANEL_MORE_LINES);
+}
 
 void OnHistoryClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_HISTORY); }
 
@@ -89,6 +94,7 @@ void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
     ShowControl("timeout_box", true);
     ShowControl("desk_answer_box", false);
     SelectFirstRow("desk_answer_list");
+    FillAccountList();
     SelectFirstRow("acnt_list");
     if (NoAccountConfigured()) PrepareFirstAccountForm(window);
 }
@@ -130,10 +136,24 @@ const NotifyRow kClickRows[] = {
     {Match::kWholeName, "setting", OnSettingClick},
     {Match::kWholeName, "volume", OnVolumeClick},
     {Match::kWholeName, "right_back", ClosePanel},
+    {Match::kWholeName, "acnt_clear", OnAccountClearClick},
+    {Match::kWholeName, "acnt_edit", OnAccountEditClick},
+    {Match::kWholeName, "acnt_apply", OnAccountApplyClick},
+    {Match::kWholeName, "acnt_outgoing", OnAccountOutgoingClick},
+    {Match::kWholeName, "acnt_new_btn", OnAccountNewButtonClick},
+    {Match::kWholeName, "acnt_new", OnAccountNewClick},
+    {Match::kWholeName, "acnt_del", OnAccountDeleteClick},
+};
+
+const NotifyRow kItemSelectRows[] = {
+    {Match::kWholeName, "acnt_list", OnAccountListSelect},
+    {Match::kWholeName, "more_line_cfg_list", OnLineAccountSelect},
 };
 
 const NotifyRow kSelectChangedRows[] = {
     {Match::kNamePart, "line_", OnLineSelected, true},
+    {Match::kWholeName, "soft_phone", OnSoftPhoneSelected},
+    {Match::kWholeName, "desk_phone", OnDeskPhoneSelected},
 };
 
 struct NotifyTable {
@@ -144,6 +164,7 @@ struct NotifyTable {
 // Tested in this order; the first type that is equal selects the table.
 const NotifyTable kTables[] = {
     {uikit::kNotifySetFocus, kSetFocusRows},
+    {uikit::kNotifyItemSelect, kItemSelectRows},
     {uikit::kNotifyClick, kClickRows},
     {uikit::kNotifySelectChanged, kSelectChangedRows},
 };

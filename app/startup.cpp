@@ -1,6 +1,7 @@
 // Start-up and shut-down of the phone.
 #include <string>
 
+#include "app/account_registration.h"
 #include "app/account_slots.h"
 #include "app/carried_files.h"
 #include "app/database.h"
@@ -87,7 +88,9 @@ int CMainDlgWnd::OnCreate() {
 
 void CMainDlgWnd::OnStartupTick() {
     KillTimer(TIMER_STARTUP);
-    LoadAccountSlots(nullptr);
+    LoadAccountSlots(RegisterLoadedSlot);
+    SetTimer(TIMER_STATUS, 1000);
+    SetTimer(TIMER_REREGISTER, 60000);
 }
 
 void CMainDlgWnd::QuitApp() {

@@ -34,12 +34,6 @@ TEST(RegStatusLabelTest, FailuresOfADisabledSlotKeepItsText) {
     }
 }
 
-TEST(FormatSkinNumberTest, OnlyTheNumberPlaceholderIsFilled) {
-    EXPECT_EQ(FormatSkinNumber("Error:%d ,retry..", 401), "Error:401 ,retry..");
-    EXPECT_EQ(FormatSkinNumber("%s %n %d %d", 7), "%s %n 7 %d");
-    EXPECT_EQ(FormatSkinNumber("Timeout", 408), "Timeout");
-}
-
 using AccountRegistrationPhoneTest = AccountPhoneTest;
 
 TEST_F(AccountRegistrationPhoneTest, StatusTextsFollowTheRegistrarAndTheMinuteRetries) {
