@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> fields = Fields(data, size, 21);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     InsertRow(db, "insert into system values(?,?,?,?,?,?,?,?,?,?,?)",
               {fields.begin(), fields.begin() + 11});
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sqlite3_close(db);
 
     OpenDatabase(path);
+    // Durability is no concern here; syncing every write would slow each run a hundredfold.
+    ExecStatement("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY");
     LoadSystemSettings();
     LoadAccountSlots(nullptr);
     const SystemSettings settings = g_settings;
