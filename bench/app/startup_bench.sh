@@ -33,7 +33,9 @@ measure() {
   (cd "$work" && exec "$@") >/dev/null 2>&1 &
   local pid=$!
   pids+=("$pid")
-  xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+  # The phone asks first when its SIP port (8200) is taken; then the window never shows here.
+  timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null ||
+    { echo "no window from $1 (SIP port 8200 taken?)" >&2; exit 1; }
   local shown; shown=$(now_ms)
   sleep "$idle"
   local rss; rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")

@@ -98,6 +98,13 @@ TEST_F(MainWindowTest, CaptionButtonsAreKnownByIdentityNotByName) {
     EXPECT_FALSE(window_->IsWindowVisible());
 }
 
+TEST_F(MainWindowTest, WebAddressButtonOpensTheMakersAddressWithTheDesktop) {
+    const std::string address = Control("link_url")->GetText();
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    Notify(uikit::kNotifyClick, "link_url");
+    EXPECT_EQ(backend_->OpenedUris(), std::vector<std::string>{address});
+}
+
 TEST_F(MainWindowTest, SystemCloseAsksTheQuitQuestionAndNoKeepsTheWindow) {
     EXPECT_EQ(window_->SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_CLOSE), 0);
     ASSERT_EQ(BoxTexts().size(), 1u);
