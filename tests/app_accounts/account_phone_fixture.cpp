@@ -3,9 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "app/account_slots.h"
 #include "app/database.h"
 #include "app/default_account.h"
 #include "sua/sua.h"
+#include "uikit/button.h"
 #include "uikit/list.h"
 
 namespace {
@@ -24,6 +26,19 @@ void AccountPhoneTest::SetUp() {
     g_defaultAccount = -1;
 }
 
+void AccountPhoneTest::TearDown() {
+    RemoveAccountsFromEngine();
+    PhoneTest::TearDown();
+}
+
+// Accounts leave the engine before it goes down, so its shut-down waits for no registrar.
+void AccountPhoneTest::RemoveAccountsFromEngine() {
+    for (AccountSlot& slot : g_accounts) {
+        if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
+        slot.acc_id = -1;
+    }
+}
+
 void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
     db_ = PrepareDatabase(kSipPort, kRtpPort);
     for (const StoredAccount& account : accounts) {
@@ -39,6 +54,7 @@ void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
 }
 
 void AccountPhoneTest::Restart() {
+    RemoveAccountsFromEngine();
     question_answer_ = uikit::IDYES;
     window_->QuitApp();
     window_->DestroyWindow();
@@ -97,4 +113,24 @@ int AccountPhoneTest::RowCount(const char* list_name) {
 
 int AccountPhoneTest::SelectedRow(const char* list_name) {
     return dynamic_cast<uikit::CListUI*>(Control(list_name))->GetCurSel();
+}
+
+void AccountPhoneTest::SelectRow(const char* list_name, int row) {
+    dynamic_cast<uikit::CListUI*>(Control(list_name))->SelectItem(row);
+}
+
+void AccountPhoneTest::DeleteRow(int row) {
+    SelectRow("acnt_list", row);
+    question_answer_ = uikit::IDYES;
+    Click("acnt_del");
+    question_answer_ = uikit::IDNO;
+    backend_->AdvanceClock(100);
+}
+
+bool AccountPhoneTest::IsSelected(const char* option_name) {
+    return dynamic_cast<uikit::COptionUI*>(Control(option_name))->IsSelected();
+}
+
+void AccountPhoneTest::SelectOption(const char* option_name, bool selected) {
+    dynamic_cast<uikit::COptionUI*>(Control(option_name))->Selected(selected);
 }

@@ -22,6 +22,7 @@ struct StoredAccount {
 class AccountPhoneTest : public PhoneTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Starts the phone with these rows in table `account` and runs the start-up tick.
     void StartWith(const std::vector<StoredAccount>& accounts);
@@ -33,6 +34,13 @@ protected:
     void AnswerNextRegister(const Registrar& registrar, int code);
 
     void Click(const char* name) { Notify("click", name); }
+    // Selects a row of a list as the user would.
+    void SelectRow(const char* list_name, int row);
+    // Deletes the account of a row through the panel, confirming the question.
+    void DeleteRow(int row);
+    bool IsSelected(const char* option_name);
+    // Selects or deselects an option as the program does (a grouped option reports it).
+    void SelectOption(const char* option_name, bool selected);
     void SetText(const char* name, const std::string& text);
     // Fills the form with a soft-phone account at the registrar.
     void FillForm(const Registrar& registrar, const std::string& user);
@@ -44,4 +52,7 @@ protected:
     std::string Text(const char* name) { return Control(name)->GetText(); }
 
     std::string db_;
+
+private:
+    void RemoveAccountsFromEngine();
 };

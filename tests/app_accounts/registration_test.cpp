@@ -31,6 +31,11 @@ protected:
         g_accounts = {};
         g_defaultAccount = -1;
     }
+    // Accounts leave the engine before it goes down, so its shut-down waits for no registrar.
+    void TearDown() override {
+        for (sua::AccId acc = 0; acc < static_cast<sua::AccId>(sua::MAX_ACCOUNTS); ++acc) sua::acc_del(acc);
+        EngineFixture::TearDown();
+    }
 };
 
 TEST_F(AccountRegistrationTest, SoftPhoneRegistersItsOwnUriForItsInterval) {
