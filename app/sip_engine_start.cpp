@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/level_to_gain.h"
+#include "app/saved_sound_devices.h"
 #include "app/system_settings.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
@@ -68,23 +69,14 @@ void SetCodecPriorities() {
     sua::codec_set_priority("PCMU", 252);
 }
 
-// Both saved devices must be found (by exact name, in the needed direction); otherwise the
-// engine's defaults stay.
+// Both saved devices must be found; otherwise the engine's defaults stay.
 void SelectSavedSoundDevices() {
     sua::SndDevInfo devices[sua::MAX_SOUND_DEVICES];
     unsigned count = sua::MAX_SOUND_DEVICES;
     if (sua::enum_snd_devs(devices, &count) != sua::SUCCESS) return;
-    int capture = -1;
-    int playback = -1;
-    for (unsigned i = 0; i < count && (capture < 0 || playback < 0); ++i) {
-        if (capture < 0 && devices[i].input_count > 0 && devices[i].name == g_settings.microphone_dev) {
-            capture = static_cast<int>(i);
-        }
-        if (playback < 0 && devices[i].output_count > 0 && devices[i].name == g_settings.speaker_dev) {
-            playback = static_cast<int>(i);
-        }
-    }
-    if (capture >= 0 && playback >= 0) sua::set_snd_dev(capture, playback);
+    const auto saved = FindSavedSoundDevices(std::span(devices, count), g_settings.microphone_dev,
+                                             g_settings.speaker_dev);
+    if (saved) sua::set_snd_dev(saved->capture, saved->playback);
 }
 
 }  // namespace
