@@ -195,8 +195,8 @@ private:
 
 std::optional<std::string> MarkupElement::Attribute(std::string_view attribute) const {
     std::optional<std::string> value;
-    for (const auto& [name, v] : attributes) {
-        if (name == attribute) value = v;
+    for (const auto& [key, v] : attributes) {
+        if (key == attribute) value = v;
     }
     return value;
 }

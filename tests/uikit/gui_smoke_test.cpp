@@ -1,0 +1,109 @@
+// A small layout in a real window on a private X server: the window has the size asked for,
+// a click on a button reaches the notifier, and a screenshot goes to the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "test_window.h"
+#include "xvfb.h"
+
+namespace uikit::testing {
+namespace {
+
+constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="335,478" caption="0,0,0,30" roundcorner="20,20" mininfo="335,478">
+  <Font name="Sans" size="13" default="true"/>
+  <Font name="Sans" size="18" bold="true"/>
+  <VerticalLayout bkcolor="#FFF0F4F8" inset="8,8,8,8" childpadding="6">
+    <Label name="title" height="30" text="{f 1}KORVAN{/f} {c #FF2060C0}QLX K35{/c}" showhtml="true"/>
+    <Label name="cjk" height="24" text="通话中：00:01:05" textcolor="#FF333333"/>
+    <HorizontalLayout height="40" childpadding="6">
+      <Button name="btn_dial" text="Dial" bkcolor="#FF40A040" textcolor="#FFFFFFFF" align="center"/>
+      <Button name="btn_hang" text="Hang up" bkcolor="#FFC04040" textcolor="#FFFFFFFF" align="center"/>
+    </HorizontalLayout>
+    <Option name="line_1" group="lines" height="24" text="Line 1" selected="true"/>
+    <Progress name="mic_detect" height="10" min="1" max="100" value="40"/>
+    <List name="his_list" header="hidden" bordersize="1" bordercolor="#FF808080"/>
+  </VerticalLayout>
+</Window>)";
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+constexpr UINT kStopTimer = 77;
+
+// Ends the message loop at the tick of its stop timer.
+class SmokeWindow : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+
+    // Runs the GTK main loop for a while.
+    void Spin(unsigned ms) {
+        SetTimer(kStopTimer, ms);
+        RunMessageLoop();
+        KillTimer(kStopTimer);
+    }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_TIMER && wParam == kStopTimer) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return TestWindow::HandleMessage(msg, wParam, lParam);
+    }
+};
+
+TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(InitUiKit(BackendKind::kGtk));
+    {
+        SmokeWindow window(kLayout);
+        ASSERT_TRUE(window.Open(335, 478));
+        window.SetTitle("uikit smoke");
+        window.SetOpacity(240);
+        window.SetRoundCorner(window.pm.GetRoundCorner());
+        auto* list = window.Find<CListUI>("his_list");
+        for (int i = 0; i < 30; ++i) {
+            auto* row = new CListLabelElementUI;
+            row->SetText("Row " + std::to_string(i) + "  8613800" + std::to_string(100 + i));
+            list->Add(row);
+        }
+        window.CenterWindow();
+        window.ShowWindow(true, true);
+        window.Spin(700);
+
+        EXPECT_EQ(window.GetClientRect(), (UiRect{0, 0, 335, 478}));
+        std::string geometry = RunCommand("xwininfo -name 'uikit smoke' 2>/dev/null");
+        EXPECT_NE(geometry.find("Width: 335"), std::string::npos) << geometry;
+        EXPECT_NE(geometry.find("Height: 478"), std::string::npos) << geometry;
+
+        window.pm.UpdateLayout();
+        const UiRect& dial = window.Find("btn_dial")->GetPos();
+        UiPoint at = window.ClientToScreen({(dial.left + dial.right) / 2, (dial.top + dial.bottom) / 2});
+        RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+        window.Spin(500);
+        EXPECT_EQ(window.Events(), (std::vector<std::string>{"click:btn_dial"}));
+
+        std::filesystem::create_directories(KORVAN_ARTIFACTS_DIR);
+        std::string shot = std::string(KORVAN_ARTIFACTS_DIR) + "/uikit_smoke.png";
+        RunCommand("import -window root -crop 335x478+" + std::to_string(window.GetWindowRect().left) +
+            "+" + std::to_string(window.GetWindowRect().top) + " '" + shot + "'");
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        window.DestroyWindow();
+    }
+    ShutdownUiKit();
+}
+
+}  // namespace
+}  // namespace uikit::testing
