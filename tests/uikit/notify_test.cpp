@@ -53,6 +53,11 @@ public:
         window_.reset();
         HeadlessTest::TearDown();
     }
+    // A new window and backend for the next case of a table.
+    void Fresh() {
+        TearDown();
+        SetUp();
+    }
     TestWindow& W() { return *window_; }
     COptionUI* Option(const char* name) { return W().Find<COptionUI>(name); }
     CListUI* List() { return W().Find<CListUI>("list"); }
@@ -110,14 +115,12 @@ TEST_F(NotifyTest, ProgramChangesReportAsTheUsersWould) {
          [](NotifyTest& t) { t.W().Find<CSliderUI>("slider")->SetValue(70); }, {}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh();
         if (c.prepare) c.prepare(*this);
         W().log.clear();
         c.act(*this);
         EXPECT_EQ(W().Events(), c.expected) << c.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(NotifyTest, UserInputRaisesTheMatchingNotifications) {
@@ -178,12 +181,10 @@ TEST_F(NotifyTest, UserInputRaisesTheMatchingNotifications) {
          {"dropdown:combo", "itemselect:combo"}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        Fresh();
         c.act(*this);
         EXPECT_EQ(W().Events(), c.expected) << c.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(NotifyTest, APressGivesTheFocusEvenToALabel) {
