@@ -47,16 +47,16 @@ std::string ReadFile(const std::string& path) {
 using EngineStartTest = PhoneTest;
 
 TEST_F(EngineStartTest, FreeSavedPortIsUsedWithoutAQuestion) {
-    PrepareDatabase(47200, 48400);
+    PrepareDatabaseOnFreePorts();
     ASSERT_NE(Start(), nullptr);
-    EXPECT_EQ(sua::transport_port(), 47200u);
+    EXPECT_EQ(sua::transport_port(), static_cast<unsigned>(sip_port_));
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(backend_->TimerPeriod(window_, TIMER_STARTUP).has_value());
 }
 
 TEST_F(EngineStartTest, TakenPortAsksAndYesGoesOnWithTheNextKeepingTheSavedOne) {
-    const std::string db = PrepareDatabase(47220, 48440);
-    PortBlocker blocker(47220, 1);
+    const std::string db = PrepareDatabaseOnFreePorts();
+    PortBlocker blocker(sip_port_, 1);
     question_answer_ = uikit::IDYES;
     ASSERT_NE(Start(), nullptr);
     ASSERT_EQ(backend_->MessageBoxes().size(), 1u);
@@ -66,14 +66,14 @@ TEST_F(EngineStartTest, TakenPortAsksAndYesGoesOnWithTheNextKeepingTheSavedOne) 
     EXPECT_EQ(question.text, "Port is occupied.Go on?");
     EXPECT_EQ(question.text, SkinText("uistr_dbrun"));
     EXPECT_EQ(question.type, uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    EXPECT_EQ(sua::transport_port(), 47221u);
+    EXPECT_EQ(sua::transport_port(), static_cast<unsigned>(sip_port_ + 1));
     window_->QuitApp();
-    EXPECT_EQ(QueryText(db, "select local_sip_port from system"), "47220");
+    EXPECT_EQ(QueryText(db, "select local_sip_port from system"), std::to_string(sip_port_));
 }
 
 TEST_F(EngineStartTest, EveryPortTakenRunsWithoutSignallingAndWithoutAMessage) {
-    PrepareDatabase(47240, 48480);
-    PortBlocker blocker(47240, 11);
+    PrepareDatabaseOnFreePorts();
+    PortBlocker blocker(sip_port_, 11);
     ASSERT_NE(Start(), nullptr);
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(sua::transport_port(), 0u);
@@ -81,9 +81,9 @@ TEST_F(EngineStartTest, EveryPortTakenRunsWithoutSignallingAndWithoutAMessage) {
 }
 
 TEST_F(EngineStartTest, NoAtThePortQuestionEndsWithStatusOneAndLogsWhy) {
-    const std::string db = PrepareDatabase(47260, 48520);
+    const std::string db = PrepareDatabaseOnFreePorts();
     RunSql(db, "update system set log_level = 1");
-    PortBlocker blocker(47260, 1);
+    PortBlocker blocker(sip_port_, 1);
     question_answer_ = uikit::IDNO;
     EXPECT_EXIT(Start(), ::testing::ExitedWithCode(1), "");
     const std::string log = ReadFile(AppFile(kLogFileName));
@@ -101,7 +101,7 @@ int CodecPriority(const std::string& prefix) {
 TEST_F(EngineStartTest, CodecOrderFollowsTheRedSettingAndLevelsDefaultToThirty) {
     for (const bool red : {true, false}) {
         SCOPED_TRACE(red ? "red on" : "red off");
-        const std::string db = PrepareDatabase(47280, 48560);
+        const std::string db = PrepareDatabaseOnFreePorts();
         RunSql(db, std::string("update system set snd_rx_level = 0, snd_tx_level = NULL, rtp_red = ") +
                        (red ? "1" : "0"));
         ASSERT_NE(Start(), nullptr);

@@ -10,7 +10,7 @@ class MainWindowTest : public PhoneTest {
 protected:
     void SetUp() override {
         PhoneTest::SetUp();
-        PrepareDatabase(47300, 48600);
+        PrepareDatabaseOnFreePorts();
         ASSERT_NE(Start(), nullptr);
         home_ = window_->GetWindowRect();
     }

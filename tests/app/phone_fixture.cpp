@@ -1,5 +1,9 @@
 #include "tests/app/phone_fixture.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -43,6 +47,41 @@ std::string PhoneTest::PrepareDatabase(int sip_port, int rtp_port) {
     RunSql(path, "update system set local_sip_port = '" + std::to_string(sip_port) +
                      "', local_rtp_port_start = '" + std::to_string(rtp_port) + "'");
     return path;
+}
+
+namespace {
+
+bool UdpPortIsFree(int port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return free;
+}
+
+}  // namespace
+
+int PhoneTest::FreeUdpPorts(int count) {
+    static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int base = 20000 + static_cast<int>((next += 631u) % 40000u) / 2 * 2;
+        bool all_free = true;
+        for (int port = base; port < base + count && all_free; ++port) all_free = UdpPortIsFree(port);
+        if (all_free) return base;
+    }
+    ADD_FAILURE() << "no " << count << " free UDP ports";
+    return 0;
+}
+
+std::string PhoneTest::PrepareDatabaseOnFreePorts() {
+    constexpr int kSipPorts = 12;  // the saved port, the ten tried after it, one spare
+    constexpr int kRtpPorts = 32;  // an RTP and RTCP pair for each of 16 calls
+    sip_port_ = FreeUdpPorts(kSipPorts + kRtpPorts);
+    rtp_port_ = sip_port_ + kSipPorts;
+    return PrepareDatabase(sip_port_, rtp_port_);
 }
 
 CMainDlgWnd* PhoneTest::Start() {

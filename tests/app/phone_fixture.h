@@ -20,6 +20,12 @@ protected:
     // Writes the carried database template into the folder before the start, with the ports
     // this test owns, and returns its path.
     std::string PrepareDatabase(int sip_port, int rtp_port);
+    // The same on ports free at this moment: sip_port_ and the ten after it, and 32 from
+    // rtp_port_. Other copies of the suite may run at once on the machine.
+    std::string PrepareDatabaseOnFreePorts();
+    // The first of `count` consecutive UDP ports that are free now, searched from a base that
+    // differs from run to run.
+    static int FreeUdpPorts(int count);
     // Starts the phone; nullptr when the window could not be created.
     CMainDlgWnd* Start();
     // The texts of the message boxes shown so far.
@@ -32,6 +38,8 @@ protected:
     // Answer given to yes/no questions.
     int question_answer_ = uikit::IDNO;
     CMainDlgWnd* window_ = nullptr;
+    int sip_port_ = 0;
+    int rtp_port_ = 0;
 
 private:
     TempDir data_home_;

@@ -53,7 +53,7 @@ TEST_F(StartupTest, FirstStartWritesTheCarriedFilesAndShowsTheEnglishWindow) {
 }
 
 TEST_F(StartupTest, SecondStartKeepsRingAndDatabaseAndRewritesTheSkin) {
-    const std::string db = PrepareDatabase(47000, 48000);
+    const std::string db = PrepareDatabaseOnFreePorts();
     RunSql(db, "update system set lang = 0");
     std::ofstream(AppFile(kRingFileName)) << "my own ring";
     std::ofstream(AppFile(kSkinFileName)) << "stale skin";
@@ -61,7 +61,7 @@ TEST_F(StartupTest, SecondStartKeepsRingAndDatabaseAndRewritesTheSkin) {
     EXPECT_EQ(ReadFile(AppFile(kRingFileName)), "my own ring");
     EXPECT_EQ(ReadFile(AppFile(kSkinFileName)), AsString(resources::skin_package()));
     EXPECT_EQ(ReadLanguage(), 0);
-    EXPECT_EQ(sua::transport_port(), 47000u);
+    EXPECT_EQ(sua::transport_port(), static_cast<unsigned>(sip_port_));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(StartupTest, UnwritableFolderGivesOneBoxPerFileThenMissingSkin) {
 }
 
 TEST_F(StartupTest, DamagedSkinPackageGivesMissingSkinData) {
-    PrepareDatabase(47020, 48040);
+    PrepareDatabaseOnFreePorts();
     PrepareDataFolder();
     std::string skin = AsString(resources::skin_package());
     skin.resize(skin.size() / 2);
@@ -115,7 +115,7 @@ void InsertAccount(const std::string& db, const std::string& user) {
 }
 
 TEST_F(StartupTest, QuitWithNoChangesNothing) {
-    const std::string db = PrepareDatabase(47040, 48080);
+    const std::string db = PrepareDatabaseOnFreePorts();
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(1000);
     g_settings.lang = 0;
@@ -123,12 +123,12 @@ TEST_F(StartupTest, QuitWithNoChangesNothing) {
     EXPECT_EQ(backend_->MessageBoxes().back().owner, window_);
     EXPECT_EQ(backend_->MessageBoxes().back().type, uikit::MB_YESNO | uikit::MB_ICONQUESTION);
     EXPECT_EQ(QueryText(db, "select lang from system"), "1");
-    EXPECT_EQ(sua::transport_port(), 47040u);
+    EXPECT_EQ(sua::transport_port(), static_cast<unsigned>(sip_port_));
     EXPECT_NE(g_mainWindow, nullptr);
 }
 
 TEST_F(StartupTest, QuitWithYesAfterTheTickRewritesBothTables) {
-    const std::string db = PrepareDatabase(47060, 48120);
+    const std::string db = PrepareDatabaseOnFreePorts();
     InsertAccount(db, "first");
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(1000);
@@ -144,7 +144,7 @@ TEST_F(StartupTest, QuitWithYesAfterTheTickRewritesBothTables) {
 }
 
 TEST_F(StartupTest, QuitWithinTheFirstSecondKeepsTheStoredAccounts) {
-    const std::string db = PrepareDatabase(47080, 48160);
+    const std::string db = PrepareDatabaseOnFreePorts();
     InsertAccount(db, "kept");
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(500);
@@ -155,7 +155,7 @@ TEST_F(StartupTest, QuitWithinTheFirstSecondKeepsTheStoredAccounts) {
 }
 
 TEST_F(StartupTest, WindowDestroyedAnotherWaySavesAndEndsTheLoop) {
-    const std::string db = PrepareDatabase(47100, 48200);
+    const std::string db = PrepareDatabaseOnFreePorts();
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(1000);
     g_settings.snd_rx_level = 12;
