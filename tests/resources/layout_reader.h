@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-// A small reader of the skin's markup, enough to inspect layouts in tests. It follows the kit's
-// rules: a comment runs from "<!" to the first "->", and an element keeps every attribute in
-// the order written, so a repeated attribute can be seen (the last one wins).
+// The skin's layouts as the kit's markup reader sees them, with each element knowing its parent
+// so that tests can check where a control sits. Every attribute is kept in the order written,
+// so a repeated attribute can be seen (the last one wins).
 namespace layout {
 
 struct Element {
