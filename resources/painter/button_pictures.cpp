@@ -179,7 +179,9 @@ void add_side_column(std::vector<Picture>& pictures) {
     };
     pictures.push_back({"right_space.png", 95, 20, FileKind::kPng, filler});
     pictures.push_back({"bottom_space.png", 40, 38, FileKind::kPng, [](cairo_t* cr, int w, int h) {
-                            face(cr, 1, 1, w - 2, h - 2, 6, Face::kGhost);
+                            set_colour(cr, rgb(0xFFFFFF, 0.06));
+                            cairo_rectangle(cr, w / 2.0, 8, 1, h - 16);
+                            cairo_fill(cr);
                         }});
 }
 
