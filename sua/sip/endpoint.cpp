@@ -412,7 +412,8 @@ void Endpoint::shutdown() {
         if (!impl_->osip) return;
         hooks.swap(impl_->shutdown_hooks);
     }
-    for (auto& hook : hooks) hook();
+    // Last installed, first run: calls end before their accounts unregister.
+    for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
     if (impl_->worker.joinable()) {
         impl_->stopping = true;
         impl_->wake();

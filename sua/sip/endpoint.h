@@ -66,7 +66,8 @@ public:
     void shutdown();
     bool is_initialised() const;
     // Modules add a step that shutdown runs first (worker still running, lock not held),
-    // for example ending calls or unregistering; each step bounds its own waiting.
+    // for example ending calls or unregistering; each step bounds its own waiting. Steps
+    // run in the reverse order of installation.
     void add_shutdown_hook(std::function<void()> hook);
 
     std::recursive_mutex& lock() { return lock_; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,10 @@ protected:
         Config config;
         config_default(&config);
         config.user_agent = "KORVAN-QLX";
-        config.cb.on_reg_state = [this](AccId acc) { reports.add(acc); };
+        config.cb.on_reg_state = [this](AccId acc) {
+            if (on_report) on_report();
+            reports.add(acc);
+        };
         LoggingConfig logging;
         logging_config_default(&logging);
         logging.console_level = 0;
@@ -60,6 +64,7 @@ protected:
     void TearDown() override { destroy(); }
 
     RegReports reports;
+    std::function<void()> on_report;  // runs inside the registration callback
     unsigned port = 0;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine_fixture.h"
 #include "sip_peer.h"
 #include "sua/sip/digest.h"
@@ -168,6 +171,37 @@ TEST_F(RegistrationTest, SendsPlainKeepAlivesToTheRegistrarWhileRegistered) {
     acc_del(acc);
     const std::string unregister = registrar.receive();
     registrar.send(reply(unregister, 200, "OK"), port);
+}
+
+TEST_F(RegistrationTest, ReportsRunWithoutTheEngineLock) {
+    std::atomic<bool> lock_was_free{false};
+    // The report runs on the engine's thread; another thread must be able to take the lock meanwhile.
+    on_report = [&] {
+        std::thread probe([&] {
+            std::unique_lock<std::recursive_mutex> attempt(sip::Endpoint::instance().lock(), std::try_to_lock);
+            lock_was_free = attempt.owns_lock();
+        });
+        probe.join();
+    };
+    AccId acc = INVALID_ID;
+    ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
+    registrar.send(reply(registrar.receive(), 404, "Not Found"), port);
+    ASSERT_TRUE(reports.wait_for(1));
+    EXPECT_TRUE(lock_was_free);
+}
+
+TEST_F(RegistrationTest, DestroyUnregistersAndGivesUpOnASilentRegistrar) {
+    AccId acc = INVALID_ID;
+    ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
+    const std::string first = registrar.receive();
+    registrar.send(reply(first, 200, "OK", "Expires: 60\r\n"), port);
+    ASSERT_TRUE(reports.wait_for(1));
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(destroy(), SUCCESS);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    const std::string unregister = registrar.receive(std::chrono::milliseconds(100));
+    EXPECT_EQ(header_value(unregister, "Expires"), "0") << unregister;
 }
 
 }  // namespace
