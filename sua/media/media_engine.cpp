@@ -137,7 +137,8 @@ Status stream_create(const StreamParams& params, StreamId* id) {
     auto codec = engine->codecs.find(params.encoding_name);
     if (!codec) return E_NOT_FOUND;
     auto remote = make_socket_address(params.remote_addr, params.remote_rtp_port);
-    if (!remote || params.tx_payload_type < 0 || params.tx_payload_type > 127 || params.rx_payload_type < 0 ||
+    auto remote_rtcp = make_socket_address(params.remote_addr, params.remote_rtp_port + 1);
+    if (!remote || !remote_rtcp || params.tx_payload_type < 0 || params.tx_payload_type > 127 || params.rx_payload_type < 0 ||
         params.rx_payload_type > 127)
         return E_INVALID_ARG;
     StreamConfig config;
@@ -149,9 +150,11 @@ Status stream_create(const StreamParams& params, StreamId* id) {
     config.rx_event_payload_type = params.rx_event_payload_type;
     config.direction = params.direction;
     config.remote_rtp = *remote;
+    config.remote_rtcp = *remote_rtcp;
     const RtpTransport* transport = engine->transports[params.transport_index].get();
     CallId call = params.call;
-    auto stream = std::make_shared<Stream>(transport->rtp, config, [call](int digit) { report_digit(call, digit); });
+    auto stream = std::make_shared<Stream>(
+        transport->rtp, config, [call](int digit) { report_digit(call, digit); }, &transport->rtcp);
     StreamRecord record{stream, params.transport_index, INVALID_ID};
     Stream* raw = stream.get();
     Status status = engine->bridge->add_port(raw, &record.slot, [raw] { raw->skip_frame(); });
@@ -181,8 +184,9 @@ Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port
     StreamRecord* record = find_stream(id);
     if (!record) return E_NOT_FOUND;
     auto remote = make_socket_address(addr, rtp_port);
-    if (!remote) return E_INVALID_ARG;
-    record->stream->set_remote(*remote);
+    auto remote_rtcp = make_socket_address(addr, rtp_port + 1);
+    if (!remote || !remote_rtcp) return E_INVALID_ARG;
+    record->stream->set_remote(*remote, *remote_rtcp);
     return SUCCESS;
 }
 

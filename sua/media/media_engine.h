@@ -50,7 +50,7 @@ enum class Direction { SendRecv, SendOnly, RecvOnly, Inactive };
 struct StreamParams {
     unsigned transport_index = 0;
     std::string remote_addr;  // IPv4 or IPv6 literal
-    unsigned remote_rtp_port = 0;
+    unsigned remote_rtp_port = 0;  // RTCP reports go to the port after it
     std::string encoding_name;  // one of enabled_codecs()' names
     int tx_payload_type = -1;
     int rx_payload_type = -1;

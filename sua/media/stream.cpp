@@ -1,16 +1,31 @@
 #include "sua/media/stream.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
 #include "sua/log.h"
 #include "sua/media/dtmf_event.h"
+#include "sua/media/rtcp_packet.h"
 
 namespace sua::media {
 namespace {
 
 constexpr char kLogSender[] = "stream";
+// A report every 5 seconds of frame times.
+constexpr unsigned kReportIntervalFrames = 250;
+// Seconds from 1900 (NTP) to 1970 (Unix).
+constexpr uint64_t kNtpUnixOffset = 2208988800ull;
+
+uint64_t ntp_now() {
+    auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    auto fraction = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count();
+    return (static_cast<uint64_t>(seconds.count()) + kNtpUnixOffset) << 32 |
+           static_cast<uint64_t>((static_cast<unsigned __int128>(fraction) << 32) / 1'000'000'000);
+}
 
 uint32_t random_u32() {
     static std::mutex mutex;
@@ -21,8 +36,10 @@ uint32_t random_u32() {
 
 }  // namespace
 
-Stream::Stream(const UdpSocket& rtp_socket, const StreamConfig& config, DigitHandler on_digit)
+Stream::Stream(const UdpSocket& rtp_socket, const StreamConfig& config, DigitHandler on_digit,
+               const UdpSocket* rtcp_socket)
     : socket_(rtp_socket),
+      rtcp_socket_(rtcp_socket),
       config_(config),
       on_digit_(std::move(on_digit)),
       codec_(make_codec(config.codec)),
@@ -49,12 +66,29 @@ void Stream::put_frame(const int16_t* samples) {
         send_audio(samples);
     }
     tx_timestamp_ += kStreamFrameSamples;
+    send_report_when_due();
 }
 
 void Stream::skip_frame() {
     std::lock_guard lock(send_mutex_);
     tx_timestamp_ += kStreamFrameSamples;
     talk_spurt_start_ = true;
+    send_report_when_due();
+}
+
+void Stream::send_report_when_due() {
+    if (++frames_since_report_ < kReportIntervalFrames) return;
+    frames_since_report_ = 0;
+    if (!rtcp_socket_ || config_.remote_rtcp.length == 0) return;
+    RtcpSenderInfo sender;
+    sender.ntp_time = ntp_now();
+    sender.rtp_timestamp = tx_timestamp_;
+    sender.packet_count = static_cast<uint32_t>(stats_.tx_packets);
+    sender.octet_count = static_cast<uint32_t>(stats_.tx_payload_bytes);
+    char cname[32];
+    std::snprintf(cname, sizeof cname, "%08x@korvan", ssrc_);
+    auto report = build_rtcp_report(ssrc_, sends() && stats_.tx_packets > 0 ? &sender : nullptr, cname);
+    rtcp_socket_->send_to(report.data(), report.size(), config_.remote_rtcp);
 }
 
 void Stream::send_audio(const int16_t* samples) {
@@ -126,9 +160,10 @@ void Stream::set_direction(Direction direction) {
     talk_spurt_start_ = true;
 }
 
-void Stream::set_remote(const SocketAddress& remote_rtp) {
+void Stream::set_remote(const SocketAddress& remote_rtp, const SocketAddress& remote_rtcp) {
     std::lock_guard lock(send_mutex_);
     config_.remote_rtp = remote_rtp;
+    config_.remote_rtcp = remote_rtcp;
 }
 
 // ----- receiving -----

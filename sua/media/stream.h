@@ -31,6 +31,7 @@ struct StreamConfig {
     int rx_event_payload_type = kTelephoneEventPayloadType;
     Direction direction = Direction::SendRecv;
     SocketAddress remote_rtp;
+    SocketAddress remote_rtcp;  // no reports when empty
     JitterBuffer::Settings jitter;
 };
 
@@ -53,8 +54,9 @@ class Stream : public MediaPort, public PacketSink {
 public:
     using DigitHandler = std::function<void(int digit)>;
 
-    // `rtp_socket` sends; it must outlive the stream.
-    Stream(const UdpSocket& rtp_socket, const StreamConfig& config, DigitHandler on_digit);
+    // The sockets send; they must outlive the stream. Without an RTCP socket no reports go out.
+    Stream(const UdpSocket& rtp_socket, const StreamConfig& config, DigitHandler on_digit,
+           const UdpSocket* rtcp_socket = nullptr);
 
     unsigned clock_rate() const override { return kCodecClockRate; }
     unsigned channel_count() const override { return 1; }
@@ -68,7 +70,7 @@ public:
     void on_rtcp(const uint8_t* packet, size_t len) override;
 
     void set_direction(Direction direction);
-    void set_remote(const SocketAddress& remote_rtp);
+    void set_remote(const SocketAddress& remote_rtp, const SocketAddress& remote_rtcp);
     Status dial_dtmf(const std::string& digits);
     StreamStats stats() const;
 
@@ -83,12 +85,14 @@ private:
     void send_audio(const int16_t* samples);
     void send_dtmf_step();
     void send_packet(uint8_t payload_type, bool marker, uint32_t timestamp, size_t payload_len);
+    void send_report_when_due();
     int64_t extend_timestamp(uint32_t timestamp);
     bool parse_payload(const uint8_t* data, size_t len, int64_t timestamp, std::vector<ReceivedFrame>* frames);
     void receive_audio(const RtpPacketView& view);
     void receive_event(const RtpPacketView& view, std::vector<int>* digits);
 
     const UdpSocket& socket_;
+    const UdpSocket* rtcp_socket_;
     StreamConfig config_;
     DigitHandler on_digit_;
     std::unique_ptr<Codec> codec_;  // used on the bridge's thread only
@@ -104,6 +108,7 @@ private:
     bool dtmf_started_ = false;
     uint32_t dtmf_timestamp_ = 0;
     unsigned dtmf_duration_ = 0;
+    unsigned frames_since_report_ = 0;
 
     mutable std::mutex receive_mutex_;
     JitterBuffer jitter_;

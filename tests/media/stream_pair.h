@@ -80,7 +80,9 @@ private:
     std::shared_ptr<Stream> make_end(StreamEnd& self, StreamEnd& peer) {
         StreamConfig own = config;
         own.remote_rtp = *make_socket_address("127.0.0.1", peer.transport->rtp.local_port());
-        return std::make_shared<Stream>(self.transport->rtp, own, [&self](int digit) { self.digits.push_back(digit); });
+        own.remote_rtcp = *make_socket_address("127.0.0.1", peer.transport->rtcp.local_port());
+        return std::make_shared<Stream>(
+            self.transport->rtp, own, [&self](int digit) { self.digits.push_back(digit); }, &self.transport->rtcp);
     }
 };
 

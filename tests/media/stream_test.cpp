@@ -115,5 +115,37 @@ TEST(Stream, CountsAndDropsHostilePackets) {
     EXPECT_GT(media_test::energy_share(heard, 1000, 8000), 0.6) << "the stream still works";
 }
 
+// Every 5 s of frame times a stream reports: a sender report once it has sent, with its
+// counts, then its CNAME.
+TEST(Stream, SendsRtcpReportsEveryFiveSeconds) {
+    StreamPair pair(CodecKind::Pcmu, false, 0);
+    pair.open();
+    pair.b.stream->set_direction(Direction::RecvOnly);
+    uint8_t report[512];
+    std::vector<int16_t> silence(kStreamFrameSamples, 0);
+    auto frame_time = [&] {
+        pair.a.stream->put_frame(silence.data());
+        pair.b.stream->put_frame(silence.data());
+    };
+    for (int frame = 0; frame < 249; ++frame) frame_time();
+    EXPECT_LT(pair.b.transport->rtcp.receive(report, sizeof report), 0) << "not yet";
+    frame_time();
+    long from_a = pair.b.transport->rtcp.receive(report, sizeof report);
+    ASSERT_GT(from_a, 0);
+    ASSERT_EQ(from_a % 4, 0);
+    EXPECT_EQ(report[0], 0x80);
+    EXPECT_EQ(report[1], 200);
+    EXPECT_EQ(report[3], 6) << "sender report of 7 words";
+    uint32_t packets = uint32_t(report[20]) << 24 | uint32_t(report[21]) << 16 | report[22] << 8 | report[23];
+    EXPECT_EQ(packets, 250u);
+    EXPECT_EQ(report[28], 0x81);
+    EXPECT_EQ(report[29], 202);
+    EXPECT_EQ(report[36], 1) << "CNAME item";
+    long from_b = pair.a.transport->rtcp.receive(report, sizeof report);
+    ASSERT_EQ(from_b, 8 + 4 + 4 + 16 + 4) << "empty receiver report and SDES";
+    EXPECT_EQ(report[1], 201);
+    EXPECT_EQ(report[3], 1);
+}
+
 }  // namespace
 }  // namespace sua::media
