@@ -266,6 +266,30 @@ TEST(SkinLayout, KitRulesShowInTheMarkup) {
     }
 }
 
+TEST(SkinLayout, DialogsCarryTheControlsOnlyTheyHold) {
+    const std::tuple<const char*, const char*, const char*> controls[] = {
+        {"dlg_cfg.xml", "cfg_basic", "Button"},
+        {"dlg_cfg.xml", "cfg_adv", "Button"},
+        {"dlg_cfg.xml", "cfg_basic_list", "List"},
+        {"dlg_cfg.xml", "cfg_adv_list", "List"},
+        {"dlg_cfg.xml", "cfg_basic_acnt", "ListLabelElement"},
+        {"dlg_cfg.xml", "cfg_basic_hw", "ListLabelElement"},
+        {"dlg_cfg.xml", "cfg_basic_adv", "ListLabelElement"},
+        {"dlg_cfg.xml", "tab_cfg", "TabLayout"},
+        {"dlg_addr.xml", "ao_name", "ListHeaderItem"},
+        {"dlg_addr.xml", "ao_number", "ListHeaderItem"},
+        {"dlg_addr.xml", "ao_lastcall", "ListHeaderItem"},
+        {"dlg_his.xml", "his_type_all", "Option"},
+        {"dlg_his.xml", "his_type_missed", "Option"},
+    };
+    for (const auto& [file, name, kind] : controls) {
+        const layout::Element* control = layout::find(skin_layout(file), name);
+        ASSERT_NE(control, nullptr) << file << ": " << name;
+        EXPECT_EQ(control->tag, kind) << file << ": " << name;
+    }
+    EXPECT_EQ(layout::find(skin_layout("dlg_cfg.xml"), "tab_cfg")->children.size(), 3u);
+}
+
 TEST(SkinLayout, FirstControlOfARepeatedNameIsTheOneTheCodeUses) {
     const layout::Element& english = skin_layout("duilib_en.xml");
     // Two labels share this name in the English layout; the one in the call box comes first.

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "layout_reader.h"
 #include "skin_files.h"
 #include "zip_entries.h"
 
@@ -51,9 +52,14 @@ TEST(SkinPackage, HoldsTheLayoutsDialogsAndExtraEntriesFlat) {
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
     }
 
+    for (const char* layout_entry : {"duilib.xml", "duilib_en.xml", "dlg_addr.xml", "dlg_cfg.xml", "dlg_his.xml"}) {
+        EXPECT_NE(layout::parse(entries.at(layout_entry)), nullptr) << layout_entry;
+    }
+
     const auto older = read_zip_entries(bytes_of(entries.at("default.dat")));
     ASSERT_TRUE(older.has_value());
-    EXPECT_EQ(older->count("duilib.xml"), 1u);
+    ASSERT_EQ(older->count("duilib.xml"), 1u);
+    EXPECT_NE(layout::parse(older->at("duilib.xml")), nullptr);
 
     const std::string& icon = entries.at("logo.ico");
     ASSERT_GE(icon.size(), 6u);
