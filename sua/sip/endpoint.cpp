@@ -491,28 +491,6 @@ Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
     return SUCCESS;
 }
 
-const osip_message_t* Endpoint::server_request(TransactionId tsx) const {
-    auto found = impl_->live.find(tsx);
-    if (found == impl_->live.end() || !is_server(found->second)) return nullptr;
-    return found->second->orig_request;
-}
-
-TransactionId Endpoint::find_invite_server_transaction(const osip_message_t* cancel) const {
-    osip_via_t* cancel_via = static_cast<osip_via_t*>(osip_list_get(&cancel->vias, 0));
-    osip_generic_param_t* cancel_branch = nullptr;
-    if (!cancel_via) return kNoTransaction;
-    osip_via_param_get_byname(cancel_via, const_cast<char*>("branch"), &cancel_branch);
-    if (!cancel_branch || !cancel_branch->gvalue) return kNoTransaction;
-    for (const auto& [id, tr] : impl_->live) {
-        if (tr->ctx_type != IST || !tr->orig_request) continue;
-        osip_generic_param_t* branch = nullptr;
-        osip_via_param_get_byname(tr->topvia, const_cast<char*>("branch"), &branch);
-        if (branch && branch->gvalue && std::strcmp(branch->gvalue, cancel_branch->gvalue) == 0)
-            return id;
-    }
-    return kNoTransaction;
-}
-
 Status Endpoint::send_stateless(osip_message_t* message, const std::string& host, unsigned port) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!message) return E_INVALID_ARG;
@@ -573,8 +551,6 @@ void Endpoint::post(std::function<void()> action) {
 }
 
 unsigned Endpoint::local_port() const { return impl_->transport.port(); }
-
-bool Endpoint::has_transport() const { return impl_->transport.is_open(); }
 
 std::string Endpoint::local_address_towards(const std::string& host, unsigned port) const {
     if (!impl_->transport_config.public_addr.empty()) return impl_->transport_config.public_addr;

@@ -33,7 +33,6 @@ namespace sua::sip {
 
 // Names a live transaction; stale ids are refused, never dereferenced.
 using TransactionId = int;
-constexpr TransactionId kNoTransaction = -1;
 
 // What a client transaction reports: each provisional response, then one final outcome.
 struct ClientEvent {
@@ -80,10 +79,6 @@ public:
     // Answers a request received in server transaction tsx. Provisional responses may be
     // followed by others; a final one completes the transaction.
     Status send_response(TransactionId tsx, osip_message_t* response);
-    // The request that opened server transaction tsx, or null when it has ended.
-    const osip_message_t* server_request(TransactionId tsx) const;
-    // The INVITE server transaction a CANCEL refers to, or kNoTransaction.
-    TransactionId find_invite_server_transaction(const osip_message_t* cancel) const;
     // Sends outside any transaction (ACK for a 2xx, retransmission of a 2xx) to host:port.
     Status send_stateless(osip_message_t* message, const std::string& host, unsigned port);
     // Sends bytes as they are, not enciphered (CR LF keep-alives).
@@ -109,7 +104,6 @@ public:
 
     // --- addresses ---
     unsigned local_port() const;
-    bool has_transport() const;
     // The address this host uses towards host:port (public address when configured).
     std::string local_address_towards(const std::string& host, unsigned port) const;
     // "<sip:user@address:port>" as seen from host:port.

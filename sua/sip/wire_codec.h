@@ -14,8 +14,8 @@
 namespace sua::sip {
 
 // Prints the message (at most MAX_PRINTED_MESSAGE bytes) and enciphers it with index 0.
-// E_MSG_TOO_LONG leaves `datagram` empty. The printed form is cached by the message, so
-// an unchanged message (a retransmission) yields the same bytes again.
+// E_MSG_TOO_LONG leaves `datagram` empty. Printing and enciphering are deterministic, so an
+// unchanged message (a retransmission) leaves as the same bytes again.
 Status encode_message(osip_message_t* message, std::string* datagram);
 
 // Datagrams of this size or less are dropped before anything else looks at them.

@@ -141,6 +141,15 @@ TEST_F(RegistrationTest, NoAnswerIsReportedAs408) {
     EXPECT_EQ(info(acc).status, 408);
 }
 
+TEST_F(RegistrationTest, AnIntervalOfZeroAsksFor300Seconds) {
+    AccId acc = INVALID_ID;
+    ASSERT_EQ(acc_add(account(0), false, &acc), SUCCESS);
+    const std::string request = registrar.receive();
+    EXPECT_EQ(header_value(request, "Expires"), "300");
+    registrar.send(reply(request, 403, "Forbidden"), port);
+    ASSERT_TRUE(reports.wait_for(1));
+}
+
 TEST_F(RegistrationTest, AnAccountWithoutRegistrarNeverRegisters) {
     AccConfig cfg = account();
     cfg.reg_uri.clear();
