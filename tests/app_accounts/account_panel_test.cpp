@@ -7,6 +7,7 @@
 #include "app/default_account.h"
 #include "app/main_window.h"
 #include "tests/app_accounts/account_phone_fixture.h"
+#include "uikit/combo.h"
 
 namespace {
 
@@ -180,13 +181,23 @@ TEST_F(AccountPanelTest, NewAccountsAndTheDefault) {
         Click("setting");
         Click("acnt_new_btn");
         FillForm(added, "200");
-        if (c.desk_phone) SelectOption("desk_phone", true);
+        if (c.desk_phone) {
+            SelectOption("desk_phone", true);
+            dynamic_cast<uikit::CComboUI*>(Control("desk_answer_list"))->SelectItem(1);
+        }
         Click("acnt_new");
         const size_t new_slot = c.existing ? 1 : 0;
         EXPECT_EQ(g_accounts[new_slot].phone_type, c.desk_phone);
+        EXPECT_EQ(g_accounts[new_slot].desk_answer_type, c.desk_phone);
         EXPECT_EQ(g_defaultAccount, c.default_after);
         EXPECT_EQ(SelectedRow("acnt_list"), 0);
         if (c.existing) EXPECT_FALSE(g_accounts[1].is_default);
+        if (c.desk_phone) {
+            SelectRow("acnt_list", static_cast<int>(new_slot));  // its read-only view
+            EXPECT_EQ(Text("str1"), "Desk Phone");
+            EXPECT_TRUE(Visible("desk_answer_box"));
+            EXPECT_EQ(dynamic_cast<uikit::CComboUI*>(Control("desk_answer_list"))->GetCurSel(), 1);
+        }
         TearDown();
         SetUp();
     }
