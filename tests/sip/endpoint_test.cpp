@@ -12,9 +12,11 @@
 namespace sua::test {
 namespace {
 
-std::string request(const std::string& method, const std::string& to_params = "") {
+std::string request(const std::string& method, const std::string& to_params = "",
+                    const std::string& sent_by = "127.0.0.1:9;rport") {
+    static int requests = 0;
     return method + " sip:100@127.0.0.1 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.1:9;rport;branch=z9hG4bK-" + method + "-1\r\n"
+           "Via: SIP/2.0/UDP " + sent_by + ";branch=z9hG4bK-" + method + "-" + std::to_string(++requests) + "\r\n"
            "Max-Forwards: 70\r\n"
            "From: <sip:peer@127.0.0.1>;tag=abc\r\n"
            "To: <sip:100@127.0.0.1>" + to_params + "\r\n"
@@ -48,6 +50,15 @@ TEST_F(EndpointTest, AnswersRequestsAtTheirSourceWithTheProperStatus) {
     }
 }
 
+// Without rport the answer follows the Via (RFC 3261 18.2.2), here port 9 or the peer's port.
+TEST_F(EndpointTest, WithoutRportTheAnswerGoesWhereTheViaSays) {
+    SipPeer peer;
+    peer.send(request("OPTIONS", "", "127.0.0.1:9"), port);
+    EXPECT_TRUE(peer.receive(std::chrono::milliseconds(300)).empty());
+    peer.send(request("OPTIONS", "", "127.0.0.1:" + std::to_string(peer.port())), port);
+    EXPECT_EQ(status_code(peer.receive()), 200);
+}
+
 // Log lines of one level, captured from any thread.
 class LogCapture {
 public:
@@ -77,19 +88,19 @@ TEST_F(EndpointTest, BadDatagramsAreDroppedAndTheNextMessageIsServed) {
     std::mt19937 random(7);
     std::string noise(900, '\0');
     for (char& byte : noise) byte = static_cast<char>(random());
+    // Marked with an index that is not in the table: it stays enciphered and cannot be parsed.
+    const std::string unknown_index = std::string("c5a9e00d33\0\0\0\x05", 14) + request("OPTIONS");
     const std::string garbage[] = {
         noise,
         "c5a9e00d33" + noise,
-        std::string("c5a9e00d33\0\0\0\x05", 14) + request("OPTIONS"),
+        unknown_index,
         request("OPTIONS").substr(0, 60),
         std::string(3000, 'A'),
     };
     for (const std::string& datagram : garbage) peer.send(datagram, port);
     peer.send(request("OPTIONS"), port);
     EXPECT_EQ(status_code(peer.receive()), 200);
-    // The message enciphered with an index that is not in the table cannot be parsed.
-    const size_t unknown_index_length = 14 + request("OPTIONS").size();
-    EXPECT_NE(errors.joined().find("Error processing " + std::to_string(unknown_index_length) +
+    EXPECT_NE(errors.joined().find("Error processing " + std::to_string(unknown_index.size()) +
                                    " bytes packet from UDP 127.0.0.1:" +
                                    std::to_string(peer.port())),
               std::string::npos)
