@@ -121,7 +121,7 @@ void RewriteAnnouncement() {
 void OnDisconnected(const CallReport& report, int line) {
     if (DefaultAccountIsDeskPhone() && g_deskPhoneHooks.on_disconnected) g_deskPhoneHooks.on_disconnected(report.info);
     PlayRing(false);
-    FinishHistoryRow(report.call, report.user_data, report.info.connect_duration);
+    FinishHistoryRow(report.user_data, report.info.connect_duration);
     if (IsCurrentLineCall(report.call)) {
         Screen().KillTimer(kTalkTimeTimerId);
         Screen().KillTimer(kLevelMeterTimerId);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
 #include "app/database.h"
 
 namespace {
@@ -28,24 +30,23 @@ std::optional<int> InsertIncomingHistoryRow(const std::string& display_name, con
         QuoteText(display_name).c_str(), QuoteText(number).c_str(), HISTORY_INCOMING));
 }
 
-void AttachHistoryRow(sua::CallId call, int row_id) {
-    int* cell = new int(row_id);
-    if (sua::call_set_user_data(call, cell) != sua::SUCCESS) delete cell;
-}
+// The row id is the user data's value itself, so nothing is left to free when a call's last
+// report never arrives (the engine shut down under it). Row ids start at 1.
+void* HistoryRowUserData(int row_id) { return reinterpret_cast<void*>(static_cast<intptr_t>(row_id)); }
+
+void AttachHistoryRow(sua::CallId call, int row_id) { sua::call_set_user_data(call, HistoryRowUserData(row_id)); }
 
 std::optional<int> HistoryRowOf(void* user_data) {
     if (!user_data) return std::nullopt;
-    return *static_cast<int*>(user_data);
+    return static_cast<int>(reinterpret_cast<intptr_t>(user_data));
 }
 
 void SetHistoryAnswered(int row_id, HistoryAnswered answered) {
     ExecStatement(FormatStatement("update history set answered=%d where id='%d'", answered, row_id));
 }
 
-void FinishHistoryRow(sua::CallId call, void* user_data, int connect_seconds) {
+void FinishHistoryRow(void* user_data, int connect_seconds) {
     const std::optional<int> row_id = HistoryRowOf(user_data);
     if (!row_id) return;
     ExecStatement(FormatStatement("update history set length='%d' where id='%d'", connect_seconds, *row_id));
-    sua::call_set_user_data(call, nullptr);
-    delete static_cast<int*>(user_data);
 }

@@ -19,10 +19,12 @@ enum HistoryAnswered {
 std::optional<int> InsertOutgoingHistoryRow(const std::string& number);
 std::optional<int> InsertIncomingHistoryRow(const std::string& display_name, const std::string& number);
 
-// Attaches the row id to the call. A call that is gone by now keeps nothing.
+// The user data that names the row; a call carries it from its creation on.
+void* HistoryRowUserData(int row_id);
+// Attaches the row id to the call as its user data. A call that is gone by now keeps nothing.
 void AttachHistoryRow(sua::CallId call, int row_id);
-// The row id the report's user data carries, if any.
+// The row id a call's user data carries, if any.
 std::optional<int> HistoryRowOf(void* user_data);
 void SetHistoryAnswered(int row_id, HistoryAnswered answered);
-// Writes the call's talk length into its row and releases the cell that carried the row id.
-void FinishHistoryRow(sua::CallId call, void* user_data, int connect_seconds);
+// Writes the call's talk length into the row its user data names.
+void FinishHistoryRow(void* user_data, int connect_seconds);

@@ -53,15 +53,16 @@ bool PlaceCall(const std::string& number, std::string* destination) {
     Screen().SetText("stat_callout", Screen().Text("uistr_call_process"));
     const AccountSlot& account = *DefaultAccount();
     *destination = DialDestination(number, account.reg_srv);
+    // The row comes first so that the call carries its id from its first report on; a failed
+    // attempt keeps its row too.
+    const std::optional<int> row_id = InsertOutgoingHistoryRow(number);
+    void* user_data = row_id ? HistoryRowUserData(*row_id) : nullptr;
     sua::CallId call = sua::INVALID_ID;
-    const bool placed = sua::call_make_call(account.acc_id, *destination, 0, nullptr, &call) == sua::SUCCESS;
+    const bool placed = sua::call_make_call(account.acc_id, *destination, 0, user_data, &call) == sua::SUCCESS;
     if (placed) {
         g_lineCallIds[static_cast<size_t>(g_currentLine)] = call;
         g_lines[static_cast<size_t>(g_currentLine)].placed_here = true;
     }
-    // A failed attempt is kept in the history too.
-    const std::optional<int> row_id = InsertOutgoingHistoryRow(number);
-    if (placed && row_id) AttachHistoryRow(call, *row_id);
     return placed;
 }
 

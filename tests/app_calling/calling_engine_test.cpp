@@ -26,12 +26,18 @@ protected:
 
     std::string PeerSdp(const char* direction = "") const { return peer_sdp(peer_rtp_port, "8 101", direction); }
 
-    // Dials 200 and lets the peer answer; returns the peer's side of the dialog.
+    static bool MediaActive(sua::CallId call) {
+        sua::CallInfo info;
+        return sua::call_get_info(call, &info) == sua::SUCCESS && info.media_status == sua::CALL_MEDIA_ACTIVE;
+    }
+
+    // Dials 200 and lets the peer answer, until its media flows; returns the peer's side of
+    // the dialog.
     PeerDialog EstablishedOutgoingCall() {
         const std::string invite = DialFromBox("200");
         peer.send(respond(invite, 200, "OK", peer.port(), "", PeerSdp()), port);
         EXPECT_FALSE(receive_starting(peer, "ACK ").empty());
-        EXPECT_TRUE(Pump([&] { return g_lines[0].state == sua::INV_STATE_CONFIRMED; }));
+        EXPECT_TRUE(Pump([&] { return g_lines[0].state == sua::INV_STATE_CONFIRMED && MediaActive(g_lineCallIds[0]); }));
         PeerDialog dialog;
         dialog.call_id = header_value(invite, "Call-ID");
         dialog.peer_party = header_value(respond(invite, 200, "OK", peer.port()), "To");
@@ -183,7 +189,6 @@ TEST_F(CallingEngineTest, CallsParkOnFreeLinesAndTheFourthIsRefusedBusy) {
 
 TEST_F(CallingEngineTest, SwitchingLinesHoldsAndResumesTheCallOnTheWire) {
     EstablishedOutgoingCall();
-    ASSERT_TRUE(Pump([] { return g_ringPlayerId == -1 && GetTalkSeconds() >= 0; }));
 
     screen.SelectOption("line_2");
     AcceptReinvite("a=sendonly\r\n", "a=recvonly\r\n");
