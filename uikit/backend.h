@@ -55,6 +55,8 @@ public:
     virtual void KillTimer(UINT id) = 0;
     virtual void BeginTextEntry(const TextEntryRequest& request) = 0;
     virtual void EndTextEntry() = 0;
+    // The tooltip of the control under the mouse; empty for none.
+    virtual void SetToolTip(const std::string& text) = 0;
 };
 
 struct MenuItem {

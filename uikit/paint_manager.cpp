@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "uikit/backend.h"
 #include "uikit/canvas.h"
 #include "uikit/kit.h"
 #include "uikit/package.h"
@@ -299,6 +300,9 @@ void CPaintManagerUI::OnMouseMove(UiPoint point) {
         hover_ = target;
         if (old) SendEvent(old, UiEventType::kMouseLeave, point);
         if (hover_) SendEvent(hover_, UiEventType::kMouseEnter, point);
+        if (window_ && window_->GetNative()) {
+            window_->GetNative()->SetToolTip(hover_ ? hover_->GetToolTip() : std::string());
+        }
     }
     CControlUI* receiver = pressed_ ? pressed_ : hover_;
     if (receiver) SendEvent(receiver, UiEventType::kMouseMove, point);

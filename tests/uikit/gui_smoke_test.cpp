@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,7 @@ constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
     </HorizontalLayout>
     <Option name="line_1" group="lines" height="24" text="Line 1" selected="true"/>
     <Progress name="mic_detect" height="10" min="1" max="100" value="40"/>
+    <Edit name="acnt_port" height="24" maxchar="5" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FF808080"/>
     <List name="his_list" header="hidden" bordersize="1" bordercolor="#FF808080"/>
   </VerticalLayout>
 </Window>)";
@@ -39,12 +41,20 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
-constexpr UINT kStopTimer = 77;
+// Runs a command a little later, in the background, while the test waits in a modal loop.
+void RunLater(const std::string& command) {
+    std::system(("(sleep 0.5; " + command + ") >/dev/null 2>&1 &").c_str());
+}
 
-// Ends the message loop at the tick of its stop timer.
+constexpr UINT kStopTimer = 77;
+constexpr UINT kCountTimer = 78;
+
+// Ends the message loop at the tick of its stop timer and counts the ticks of another.
 class SmokeWindow : public TestWindow {
 public:
     using TestWindow::TestWindow;
+    int counted_ticks = 0;
+    std::vector<WPARAM> commands;
 
     // Runs the GTK main loop for a while.
     void Spin(unsigned ms) {
@@ -59,6 +69,11 @@ protected:
             PostQuitMessage(0);
             return 0;
         }
+        if (msg == WM_TIMER && wParam == kCountTimer) {
+            ++counted_ticks;
+            return 0;
+        }
+        if (msg == WM_COMMAND) commands.push_back(wParam);
         return TestWindow::HandleMessage(msg, wParam, lParam);
     }
 };
@@ -94,6 +109,38 @@ TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
         RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
         window.Spin(500);
         EXPECT_EQ(window.Events(), (std::vector<std::string>{"click:btn_dial"}));
+
+        // An edit takes typed text through a real entry while it has the focus.
+        const UiRect& port = window.Find("acnt_port")->GetPos();
+        at = window.ClientToScreen({port.left + 10, (port.top + port.bottom) / 2});
+        RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                   " click 1");
+        window.Spin(300);
+        RunCommand("xdotool type --delay 20 8060123");
+        window.Spin(400);
+        EXPECT_EQ(window.Find("acnt_port")->GetText(), "80601");
+
+        // Message boxes run a nested loop in which timers keep firing.
+        window.SetTimer(kCountTimer, 50);
+        RunLater("xdotool key Return");
+        EXPECT_EQ(UiMessageBox(&window, "Missing skin data..", "ERROR", MB_OK | MB_ICONERROR), IDOK);
+        EXPECT_GT(window.counted_ticks, 3);
+        RunLater("xdotool key Escape");
+        EXPECT_EQ(UiMessageBox(&window, "Quit?", "", MB_YESNO | MB_ICONQUESTION), IDNO);
+        window.KillTimer(kCountTimer);
+
+        // A pop-up menu at the cursor: the chosen item arrives as a command.
+        PopupMenu menu;
+        menu.AppendItem(301, "About(&A)");
+        menu.AppendSeparator();
+        menu.AppendItem(302, "Quit(&Q)");
+        RunLater("xdotool key Down Return");
+        EXPECT_EQ(UiTrackPopupMenu(&window, menu, GetCursorPos()), 301u);
+        window.Spin(100);
+        EXPECT_EQ(window.commands, (std::vector<WPARAM>{301}));
+
+        auto tray = UiCreateTrayIcon({&window, 128, 0x8800, "KORVAN QLX K35", ""});
+        EXPECT_TRUE(tray);
 
         std::filesystem::create_directories(KORVAN_ARTIFACTS_DIR);
         std::string shot = std::string(KORVAN_ARTIFACTS_DIR) + "/uikit_smoke.png";

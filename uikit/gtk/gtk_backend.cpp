@@ -162,6 +162,9 @@ public:
         g_source_remove(found->second);
         timers_.erase(found);
     }
+    void SetToolTip(const std::string& text) override {
+        gtk_widget_set_tooltip_text(area_, text.empty() ? nullptr : text.c_str());
+    }
     void BeginTextEntry(const TextEntryRequest& request) override;
     void EndTextEntry() override;
 
@@ -543,8 +546,10 @@ public:
         GdkDisplay* display = gdk_display_get_default();
         GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
         GdkRectangle rect{at.x, at.y, 1, 1};
+        GdkEvent* trigger = TriggerEvent(root);
         gtk_menu_popup_at_rect(GTK_MENU(widget), root, &rect, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
+                               GDK_GRAVITY_NORTH_WEST, trigger);
+        gdk_event_free(trigger);
         if (gtk_widget_get_visible(widget)) g_main_loop_run(run.loop);
         g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                              &run);
@@ -646,6 +651,19 @@ public:
     }
 
 private:
+    // The event a menu pops up for: the one being handled, or a press made up for a menu
+    // opened from a timer or a posted task, so that the menu can grab the pointer.
+    static GdkEvent* TriggerEvent(GdkWindow* root) {
+        if (GdkEvent* current = gtk_get_current_event()) return current;
+        GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+        event->button.window = GDK_WINDOW(g_object_ref(root));
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.button = 1;
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        return event;
+    }
+
     static GdkMonitor* PrimaryMonitor() {
         GdkDisplay* display = gdk_display_get_default();
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);

@@ -50,6 +50,7 @@ public:
     void KillTimer(UINT id) override { backend_.KillWindowTimer(&window_, id); }
     void BeginTextEntry(const TextEntryRequest&) override {}
     void EndTextEntry() override {}
+    void SetToolTip(const std::string&) override {}
 
 private:
     HeadlessBackend& backend_;
