@@ -211,6 +211,7 @@ struct CallInfo {
     std::string remote_info;     // the peer's side, printed the same way
     std::string remote_contact;
     CallMediaStatus media_status = CALL_MEDIA_NONE;
+    std::string codec;           // negotiated encoding ("red", "G729", ...), empty without media
     ConfSlot conf_slot = INVALID_ID;
     int connect_duration = 0;    // whole seconds since confirmation
     int total_duration = 0;      // whole seconds since the call began

@@ -7,7 +7,6 @@
 #include "sua/sip/dialog_message.h"
 
 namespace sua::sip {
-namespace {
 
 const char* state_name(InvState state) {
     switch (state) {
@@ -21,6 +20,8 @@ const char* state_name(InvState state) {
     }
     return "UNKNOWN";
 }
+
+namespace {
 
 int whole_seconds(Clock::duration duration) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
@@ -74,7 +75,9 @@ CallRecord& CallEngine::create_record(CallId id, AccId acc, bool outgoing) {
 
 void CallEngine::push(CallEvent::Kind kind, const CallRecord& call) {
     const bool final_report = kind == CallEvent::Kind::State && call.state == INV_STATE_DISCONNECTED;
-    events_.push({kind, call.id, call.acc, call.generation, final_report}, in_request_);
+    events_.push({kind, call.id, call.acc, call.generation, final_report, call.state,
+                  call.last_status, call.media.status},
+                 in_request_);
 }
 
 void CallEngine::set_state(CallRecord& call, InvState state, int status) {
@@ -187,6 +190,7 @@ Status CallEngine::get_info(CallId id, CallInfo* info) const {
     info->remote_info = call->dialog.remote_party;
     info->remote_contact = call->remote_contact;
     info->media_status = call->media.status;
+    if (call->media.stream) info->codec = call->media.stream->codec.encoding;
     info->conf_slot = call->media.conf_slot;
     info->connect_duration = call->connect_time ? whole_seconds(until - *call->connect_time) : 0;
     info->total_duration = whole_seconds(until - call->start_time);

@@ -15,6 +15,9 @@
 
 namespace sua::sip {
 
+// "CONFIRMED", "DISCONNCTD", ... as call information shows a state.
+const char* state_name(InvState state);
+
 class CallEngine {
 public:
     CallEngine(CallSignalling& signalling, CallMedia& media, CallEventQueue& events,

@@ -23,6 +23,10 @@ struct CallEvent {
     AccId acc = INVALID_ID;
     unsigned generation = 0;
     bool final_report = false;  // the DISCONNECTED report; the call is freed after it
+    // The call as it was when the event happened; its callback sees the call so.
+    InvState state = INV_STATE_NULL;
+    int last_status = 0;
+    CallMediaStatus media_status = CALL_MEDIA_NONE;
 };
 
 class CallEventQueue {

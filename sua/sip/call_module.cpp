@@ -42,9 +42,16 @@ struct CallModule {
 // Guarded by the endpoint lock.
 std::shared_ptr<CallModule> g_module;
 
+// The event whose callback runs on this thread: call information read there shows the call
+// as the event found it, so that each report of a quick series (CONNECTING, then CONFIRMED)
+// reads as its own state.
+thread_local const CallEvent* t_delivering = nullptr;
+
 std::shared_ptr<CallModule> module_locked() { return g_module; }
 
 void CallModule::deliver(const CallEvent& event) {
+    const CallEvent* outer = t_delivering;
+    t_delivering = &event;
     switch (event.kind) {
         case CallEvent::Kind::Incoming:
             if (callbacks.on_incoming_call) callbacks.on_incoming_call(event.acc, event.call);
@@ -56,6 +63,7 @@ void CallModule::deliver(const CallEvent& event) {
             if (callbacks.on_call_media_state) callbacks.on_call_media_state(event.call);
             break;
     }
+    t_delivering = outer;
     if (event.final_report) {
         std::lock_guard<std::recursive_mutex> hold(Endpoint::instance().lock());
         engine.release(event.call, event.generation);
@@ -112,6 +120,16 @@ void shutdown_calls(Endpoint& endpoint) {
 }
 
 }  // namespace
+
+void show_as_reported(CallId call, CallInfo* info) {
+    const CallEvent* event = t_delivering;
+    if (!event || event->call != call) return;
+    info->state = event->state;
+    info->state_text = state_name(event->state);
+    info->last_status = event->last_status;
+    info->last_status_text = status_text(event->last_status);
+    info->media_status = event->media_status;
+}
 
 void install_calls(Endpoint& endpoint, const Config& config) {
     std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
@@ -193,8 +211,10 @@ Status call_dial_dtmf(CallId call, const std::string& digits) {
 }
 
 Status call_get_info(CallId call, CallInfo* info) {
-    return run_request(E_NOT_INITIALIZED,
-                       [&](CallEngine& engine) { return engine.get_info(call, info); });
+    const Status status = run_request(
+        E_NOT_INITIALIZED, [&](CallEngine& engine) { return engine.get_info(call, info); });
+    if (status == SUCCESS) sip::show_as_reported(call, info);
+    return status;
 }
 
 Status call_set_user_data(CallId call, void* user_data) {
