@@ -2,9 +2,6 @@
 
 namespace sua::media {
 
-std::unique_ptr<Codec> make_g711_codec(bool ulaw);
-std::unique_ptr<Codec> make_g729_codec();
-
 std::unique_ptr<Codec> make_codec(CodecKind kind) {
     switch (kind) {
         case CodecKind::Pcmu: return make_g711_codec(true);

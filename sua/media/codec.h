@@ -29,5 +29,7 @@ public:
 enum class CodecKind { Pcmu, Pcma, G729 };
 
 std::unique_ptr<Codec> make_codec(CodecKind kind);
+std::unique_ptr<Codec> make_g711_codec(bool ulaw);
+std::unique_ptr<Codec> make_g729_codec();
 
 }  // namespace sua::media
