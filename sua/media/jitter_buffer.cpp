@@ -10,6 +10,8 @@ constexpr size_t kMaxFrameBytes = 1280;
 constexpr unsigned kTakesBeforeShrink = 500;
 // Concealment beyond this many missing frames in a row turns into silence.
 constexpr unsigned kMaxConcealedFrames = 10;
+// Late frames in a row beyond which the buffer follows the sender's new timeline.
+constexpr unsigned kMaxLateInARow = 25;
 
 }  // namespace
 
@@ -20,8 +22,11 @@ bool JitterBuffer::put(int64_t sequence, const uint8_t* data, size_t len) {
     std::lock_guard lock(mutex_);
     if (len > kMaxFrameBytes) return false;
     int64_t window = settings_.capacity;
-    bool jumped_back = ever_played_ && sequence + window <= next_sequence_;
-    if (ever_played_ && sequence < next_sequence_ && !jumped_back) return false;
+    bool late = ever_played_ && sequence < next_sequence_;
+    late_in_a_row_ = late ? late_in_a_row_ + 1 : 0;
+    // Far behind, or late for long: the sender started over lower down.
+    bool jumped_back = late && (sequence + window <= next_sequence_ || late_in_a_row_ > kMaxLateInARow);
+    if (late && !jumped_back) return false;
     if (frames_.count(sequence) != 0) return false;
     bool far_ahead = !frames_.empty() && sequence >= frames_.begin()->first + window;
     bool far_behind = !frames_.empty() && sequence + window <= frames_.rbegin()->first;
@@ -91,6 +96,7 @@ void JitterBuffer::restart() {
     playing_ = false;
     ever_played_ = false;
     missing_in_a_row_ = 0;
+    late_in_a_row_ = 0;
 }
 
 unsigned JitterBuffer::delay() const {

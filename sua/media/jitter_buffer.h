@@ -51,6 +51,7 @@ private:
     unsigned target_delay_;
     unsigned steady_takes_ = 0;      // takes since the last underflow
     unsigned missing_in_a_row_ = 0;
+    unsigned late_in_a_row_ = 0;
 };
 
 }  // namespace sua::media

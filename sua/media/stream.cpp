@@ -226,6 +226,12 @@ bool Stream::parse_payload(const uint8_t* data, size_t len, int64_t timestamp,
 }
 
 void Stream::receive_audio(const RtpPacketView& view) {
+    if (have_timestamp_ && view.header.ssrc != last_ssrc_) {
+        // A new source brings its own timeline.
+        jitter_.reset();
+        have_timestamp_ = false;
+    }
+    last_ssrc_ = view.header.ssrc;
     int64_t timestamp = extend_timestamp(view.header.timestamp);
     std::vector<ReceivedFrame> frames;
     if (!parse_payload(view.payload, view.payload_len, timestamp, &frames)) {

@@ -114,6 +114,7 @@ private:
     JitterBuffer jitter_;
     bool have_timestamp_ = false;
     int64_t last_timestamp_ = 0;
+    uint32_t last_ssrc_ = 0;
     bool have_event_ = false;
     uint32_t last_event_timestamp_ = 0;
     StreamStats stats_;

@@ -95,6 +95,23 @@ TEST(JitterBuffer, StartsOverWhenTheSenderJumps) {
     EXPECT_EQ(take(buffer, 4), (std::vector<int>{7, 8, 9, 10}));
 }
 
+TEST(JitterBuffer, FollowsASenderThatRestartedSlightlyLower) {
+    JitterBuffer buffer;
+    for (int64_t sequence = 100; sequence < 140; ++sequence) {
+        put(buffer, sequence);
+        take(buffer, 1);
+    }
+    // Now 60 frames lower: each arrives late at first, then the buffer starts over.
+    std::vector<uint8_t> frame;
+    int played = 0;
+    for (int64_t sequence = 80; sequence < 140; ++sequence) {
+        uint8_t byte = static_cast<uint8_t>(sequence);
+        buffer.put(sequence, &byte, 1);
+        if (buffer.get(&frame) == JitterBuffer::Result::Frame) ++played;
+    }
+    EXPECT_GT(played, 20);
+}
+
 TEST(JitterBuffer, ConcealsOnlyABriefGapThenGoesSilent) {
     JitterBuffer buffer;
     for (int64_t sequence : {0, 1, 2, 3}) put(buffer, sequence);
