@@ -57,6 +57,12 @@ CEditUI::~CEditUI() {
 
 std::string CEditUI::GetClass() const { return "EditUI"; }
 
+void CEditUI::SetText(std::string text) {
+    bool changed = text != GetText();
+    CLabelUI::SetText(std::move(text));
+    if (changed && IsFocused() && !text_from_entry_) StartNativeEntry();
+}
+
 void CEditUI::TypeText(std::string_view typed) {
     if (read_only_ || typed.empty()) return;
     std::string text = GetText();
@@ -124,7 +130,9 @@ void CEditUI::StartNativeEntry() {
     request.font_size = font.size;
     request.on_changed = [this](const std::string& text) {
         if (text == GetText()) return;
+        text_from_entry_ = true;
         SetText(text);
+        text_from_entry_ = false;
         SendNotify(kNotifyTextChanged);
     };
     request.on_return = [this] { SendNotify(kNotifyReturn); };

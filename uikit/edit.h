@@ -22,6 +22,8 @@ public:
     bool IsNumberOnly() const { return number_only_; }
     void SetNumberOnly(bool number_only) { number_only_ = number_only; }
 
+    // Also refreshes the native entry when the program changes the text of the focused edit.
+    void SetText(std::string text) override;
     // Text typed by the user: kept within the limits above, raises "textchanged" when it changed.
     void TypeText(std::string_view typed);
     // Removes the last character typed (a whole UTF-8 sequence).
@@ -38,6 +40,7 @@ private:
     // Puts a native text entry over the control while it has the focus, where there is one.
     void StartNativeEntry();
 
+    bool text_from_entry_ = false;  // the native entry is handing over what was typed
     int max_char_ = 255;
     bool password_ = false;
     bool read_only_ = false;

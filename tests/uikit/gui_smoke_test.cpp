@@ -31,6 +31,7 @@ constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </VerticalLayout>
 </Window>)";
 
+// Runs a helper program of the X server to the end; returns what it printed.
 std::string RunCommand(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -55,12 +56,23 @@ public:
     using TestWindow::TestWindow;
     int counted_ticks = 0;
     std::vector<WPARAM> commands;
+    std::vector<std::pair<WPARAM, bool>> keys;  // key down with the Shift state
 
     // Runs the GTK main loop for a while.
     void Spin(unsigned ms) {
         SetTimer(kStopTimer, ms);
         RunMessageLoop();
         KillTimer(kStopTimer);
+    }
+
+    // Clicks the middle of a control with the X server's own pointer.
+    void ClickOnScreen(const std::string& name) {
+        pm.UpdateLayout();
+        const UiRect& r = Find(name)->GetPos();
+        UiPoint at = ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                   " click 1");
+        Spin(300);
     }
 
 protected:
@@ -74,6 +86,7 @@ protected:
             return 0;
         }
         if (msg == WM_COMMAND) commands.push_back(wParam);
+        if (msg == WM_KEYDOWN) keys.emplace_back(wParam, GetKeyState(VK_SHIFT) < 0);
         return TestWindow::HandleMessage(msg, wParam, lParam);
     }
 };
@@ -103,22 +116,26 @@ TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
         EXPECT_NE(geometry.find("Width: 335"), std::string::npos) << geometry;
         EXPECT_NE(geometry.find("Height: 478"), std::string::npos) << geometry;
 
-        window.pm.UpdateLayout();
-        const UiRect& dial = window.Find("btn_dial")->GetPos();
-        UiPoint at = window.ClientToScreen({(dial.left + dial.right) / 2, (dial.top + dial.bottom) / 2});
-        RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
-        window.Spin(500);
+        window.ClickOnScreen("btn_dial");
         EXPECT_EQ(window.Events(), (std::vector<std::string>{"click:btn_dial"}));
 
         // An edit takes typed text through a real entry while it has the focus.
-        const UiRect& port = window.Find("acnt_port")->GetPos();
-        at = window.ClientToScreen({port.left + 10, (port.top + port.bottom) / 2});
-        RunCommand("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
-                   " click 1");
-        window.Spin(300);
+        window.ClickOnScreen("acnt_port");
         RunCommand("xdotool type --delay 20 8060123");
         window.Spin(400);
         EXPECT_EQ(window.Find("acnt_port")->GetText(), "80601");
+
+        // Keys reach the window as virtual-key codes once the focus left the edit.
+        window.ClickOnScreen("cjk");
+        window.keys.clear();
+        RunCommand("xdotool key shift+3 KP_Multiply KP_5 BackSpace Return");
+        window.Spin(400);
+        EXPECT_EQ(window.keys, (std::vector<std::pair<WPARAM, bool>>{{VK_SHIFT, false},
+                                                                      {'3', true},
+                                                                      {VK_MULTIPLY, false},
+                                                                      {VK_NUMPAD0 + 5, false},
+                                                                      {VK_BACK, false},
+                                                                      {VK_RETURN, false}}));
 
         // Message boxes run a nested loop in which timers keep firing.
         window.SetTimer(kCountTimer, 50);

@@ -128,9 +128,18 @@ public:
         hints.min_height = size.cy;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    void Maximize() override { gtk_window_maximize(GTK_WINDOW(window_)); }
-    void Minimize() override { gtk_window_iconify(GTK_WINDOW(window_)); }
+    // The desktop carries these out later; the state is noted at once so that a caller that
+    // looks right after the request sees it, and the window-state event confirms it.
+    void Maximize() override {
+        maximized_ = true;
+        gtk_window_maximize(GTK_WINDOW(window_));
+    }
+    void Minimize() override {
+        minimized_ = true;
+        gtk_window_iconify(GTK_WINDOW(window_));
+    }
     void Restore() override {
+        maximized_ = minimized_ = false;
         gtk_window_deiconify(GTK_WINDOW(window_));
         gtk_window_unmaximize(GTK_WINDOW(window_));
     }
