@@ -1,4 +1,5 @@
 // The main window's message map.
+#include "app/about_box.h"
 #include "app/account_delete.h"
 #include "app/account_registration.h"
 #include "app/account_status_line.h"
@@ -6,10 +7,12 @@
 #include "app/hit_test.h"
 #include "app/key_input.h"
 #include "app/main_window.h"
+#include "app/popup_menus.h"
 #include "app/right_panels.h"
 #include "app/skin_text.h"
 #include "app/system_settings.h"
 #include "app/talk_time.h"
+#include "app/tray_icon.h"
 #include "uikit/kit.h"
 
 uikit::LRESULT CMainDlgWnd::PassOn(uikit::UINT msg, uikit::WPARAM wParam, uikit::LPARAM lParam) {
@@ -34,6 +37,12 @@ uikit::LRESULT CMainDlgWnd::HandleMainWindowMessage(uikit::UINT msg, uikit::WPAR
             break;
         case uikit::WM_GETMINMAXINFO:
             OnGetMinMaxInfo(reinterpret_cast<uikit::MINMAXINFO*>(lParam));
+            break;
+        case uikit::WM_CONTEXTMENU:
+            ShowTrayMenu(*this);
+            break;
+        case WM_TRAY_NOTIFY:
+            OnTrayNotify(*this, lParam);
             break;
         case uikit::WM_NCCALCSIZE:  // the whole window is client area
         case uikit::WM_NCPAINT:     // nothing is drawn outside the kit
@@ -88,6 +97,9 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
 bool CMainDlgWnd::HandleCommand(unsigned id) {
     if (OnAccountMenuCommand(id)) return true;
     switch (id) {
+        case IDM_ABOUT:
+            ShowAboutBox(*this);
+            return true;
         case IDM_QUIT:
             QuitApp();
             return true;

@@ -9,6 +9,7 @@
 #include "app/lines.h"
 #include "app/main_window.h"
 #include "app/notify_rows.h"
+#include "app/popup_menus.h"
 #include "app/right_panels.h"
 #include "app/skin_text.h"
 #include "platform/shell.h"
@@ -45,6 +46,14 @@ void OnCallerLabelFocus(CMainDlgWnd&, TNotifyUI& msg) {
     SetControlText("edit_dialnum", number);
     ShowControl("edit_dialnum", true);
 }
+
+// A click on the default account's name offers the accounts to call from.
+void OnAccountLabelFocus(CMainDlgWnd& window, TNotifyUI&) {
+    ShowAccountMenu(window);
+    if (uikit::CControlUI* dial = FindControl("btn_dial")) dial->SetFocus();
+}
+
+void OnSystemIconClick(CMainDlgWnd& window, TNotifyUI&) { ShowTrayMenu(window); }
 
 void OnHelpClick(CMainDlgWnd& window, TNotifyUI&) {
     OpenPanel(window, g_shownPanel == PANEL_HELP ? PANEL_NONE : PANEL_HELP);
@@ -115,9 +124,11 @@ using Match = NotifyRow::Match;
 
 const NotifyRow kSetFocusRows[] = {
     {Match::kWholeName, "stat_callin", OnCallerLabelFocus},
+    {Match::kWholeName, "stat_ext", OnAccountLabelFocus},
 };
 
 const NotifyRow kClickRows[] = {
+    {Match::kWholeName, "sys_ico", OnSystemIconClick},
     {Match::kWholeName, "btn_help", OnHelpClick},
     {Match::kWholeName, "btn_dial", OnDialClick},
     {Match::kWholeName, "btn_connect", OnConnectClick},

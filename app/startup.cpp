@@ -11,6 +11,7 @@
 #include "app/right_panels.h"
 #include "app/skin_text.h"
 #include "app/system_settings.h"
+#include "app/tray_icon.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "sua/sua.h"
@@ -88,6 +89,7 @@ int CMainDlgWnd::OnCreate() {
 
 void CMainDlgWnd::OnStartupTick() {
     KillTimer(TIMER_STARTUP);
+    AddTrayIcon(*this);
     LoadAccountSlots(RegisterLoadedSlot);
     SetTimer(TIMER_STATUS, 1000);
     SetTimer(TIMER_REREGISTER, 60000);

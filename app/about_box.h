@@ -1,0 +1,12 @@
+// The About box: the program's name and version, the layout's rights notice, the maker.
+#pragma once
+
+#include <string>
+
+class CMainDlgWnd;
+
+constexpr const char* kProgramNameAndVersion = "KORVAN QLX K35 V3.0";
+
+// The three lines, separated by CR LF, with the notice of the layout in use.
+std::string AboutBoxText();
+void ShowAboutBox(CMainDlgWnd& window);

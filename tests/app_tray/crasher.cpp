@@ -1,0 +1,30 @@
+// A program that crashes as its argument asks, with the phone's crash handler installed the
+// way the phone installs it. It prints "<thread id> <fault address>" before a fault.
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A write to a page that forbids it: a real fault, with no undefined behaviour in the source.
+void FaultOnProtectedPage() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    std::printf("%ld %p\n", static_cast<long>(syscall(SYS_gettid)), page);
+    std::fflush(stdout);
+    *static_cast<volatile int*>(page) = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "main") == 0) FaultOnProtectedPage();
+    if (std::strcmp(mode, "worker") == 0) std::thread(FaultOnProtectedPage).join();
+    if (std::strcmp(mode, "abort") == 0) std::abort();
+    return 3;
+}

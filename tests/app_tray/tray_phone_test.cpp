@@ -1,0 +1,212 @@
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/about_box.h"
+#include "app/account_slots.h"
+#include "app/database.h"
+#include "app/default_account.h"
+#include "app/right_panels.h"
+#include "app/skin_text.h"
+#include "app/tray_icon.h"
+#include "sua/sua.h"
+#include "tests/app/phone_fixture.h"
+#include "tests/app_accounts/registrar.h"
+
+namespace {
+
+using uikit::headless::MenuCall;
+
+class TrayPhoneTest : public PhoneTest {
+protected:
+    void SetUp() override {
+        PhoneTest::SetUp();
+        g_defaultAccount = -1;
+        uikit::headless::Responder responder;
+        responder.message_box = [this](const uikit::headless::MessageBoxCall& call) {
+            return (call.type & uikit::MB_BUTTON_MASK) == uikit::MB_YESNO ? question_answer_ : uikit::IDOK;
+        };
+        responder.menu = [this](const MenuCall&) { return menu_choice_; };
+        backend_->SetResponder(responder);
+        db_ = PrepareDatabaseOnFreePorts();
+    }
+    void TearDown() override {
+        LeaveEngine();
+        PhoneTest::TearDown();
+    }
+    // Accounts leave the engine first, so its shut-down waits for no registrar.
+    void LeaveEngine() {
+        for (AccountSlot& slot : g_accounts) {
+            if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
+            slot.acc_id = -1;
+        }
+    }
+    void AddAccount(const std::string& server, const std::string& user, bool is_default) {
+        RunSql(db_, "insert into account(phone_type,desk_answer_type,reg_isp,reg_disp_name,reg_srv,reg_user,"
+                    "reg_pwd,reg_timeout,is_enable,is_default) values('0','0','ISP','Name','" +
+                        server + "','" + user + "','secret','60','1','" + (is_default ? "1" : "0") + "')");
+    }
+    // Starts the phone and runs its one-second start-up tick.
+    void StartAndTick() {
+        ASSERT_NE(Start(), nullptr);
+        backend_->AdvanceClock(1000);
+    }
+    void Register(const Registrar& registrar, size_t slot) {
+        const std::string request = registrar.NextRegister();
+        ASSERT_FALSE(request.empty());
+        registrar.Answer(request, 200, sua::transport_port());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!g_accounts[slot].registered && std::chrono::steady_clock::now() < until) {
+            backend_->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(g_accounts[slot].registered);
+    }
+    std::vector<std::string> MenuTexts(size_t index) const {
+        std::vector<std::string> texts;
+        for (const uikit::MenuItem& item : backend_->Menus().at(index).menu.items) {
+            texts.push_back(item.separator ? "-" : item.text);
+        }
+        return texts;
+    }
+    void TrayEvent(uikit::LPARAM event) { window_->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, event); }
+
+    std::string db_;
+    uikit::UINT menu_choice_ = 0;
+};
+
+TEST_F(TrayPhoneTest, IconComesWithTheStartUpTickAndGoesAtQuit) {
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(window_->m_trayIcon, nullptr);
+    backend_->AdvanceClock(1000);
+    EXPECT_NE(window_->m_trayIcon, nullptr);
+    backend_->AdvanceClock(5000);
+    EXPECT_NE(window_->m_trayIcon, nullptr);
+    question_answer_ = uikit::IDYES;
+    window_->QuitApp();
+    EXPECT_EQ(window_->m_trayIcon, nullptr);
+}
+
+TEST_F(TrayPhoneTest, RightClickContextMenuAndSystemButtonOpenTheSameMenuAtTheCursor) {
+    StartAndTick();
+    backend_->SetCursorPos({1100, 990});
+    TrayEvent(uikit::WM_RBUTTONUP);
+    window_->SendMessage(uikit::WM_CONTEXTMENU);
+    Notify(uikit::kNotifyClick, "sys_ico");
+    ASSERT_EQ(backend_->Menus().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(MenuTexts(i), (std::vector<std::string>{SkinText("uistr_menu_about"), "-",
+                                                          SkinText("uistr_menu_quit")}));
+        EXPECT_EQ(backend_->Menus()[i].at.x, 1100);
+        EXPECT_EQ(backend_->Menus()[i].at.y, 990);
+        EXPECT_EQ(backend_->Menus()[i].owner, window_);
+    }
+    EXPECT_EQ(MenuTexts(0)[0], "About(&A)") << "English layout";
+}
+
+TEST_F(TrayPhoneTest, OtherTrayEventsDoNothing) {
+    StartAndTick();
+    window_->ShowWindow(false);
+    // Mouse moves, other buttons, double clicks; balloon shown and timed out.
+    const uikit::UINT events[] = {uikit::WM_MOUSEMOVE, uikit::WM_LBUTTONUP, uikit::WM_LBUTTONDBLCLK,
+                                  uikit::WM_RBUTTONDOWN, 0x0402, 0x0404};
+    for (uikit::UINT event : events) TrayEvent(event);
+    EXPECT_TRUE(backend_->Menus().empty());
+    EXPECT_FALSE(window_->IsWindowVisible());
+}
+
+TEST_F(TrayPhoneTest, AboutBoxHasThreeLinesAndNoCaption) {
+    StartAndTick();
+    menu_choice_ = IDM_ABOUT;
+    TrayEvent(uikit::WM_RBUTTONUP);
+    backend_->Pump();
+    ASSERT_EQ(backend_->MessageBoxes().size(), 1u);
+    const auto& box = backend_->MessageBoxes()[0];
+    EXPECT_EQ(box.text.rfind(std::string("KORVAN QLX K35 V3.0\r\n") + SkinText("uistr_about_msg") + "\r\n", 0), 0u)
+        << box.text;
+    EXPECT_NE(box.text.back(), '\n') << "a third line follows";
+    EXPECT_EQ(box.caption, "");
+    EXPECT_EQ(box.type, uikit::MB_OK | uikit::MB_ICONINFORMATION);
+    EXPECT_EQ(box.owner, window_);
+}
+
+TEST_F(TrayPhoneTest, QuitFromTheMenuAsksFirstAndNoKeepsTheIcon) {
+    StartAndTick();
+    menu_choice_ = IDM_QUIT;
+    window_->SendMessage(uikit::WM_CONTEXTMENU);
+    backend_->Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{SkinText("uistr_quit_alert")});
+    EXPECT_NE(g_mainWindow, nullptr);
+    EXPECT_NE(window_->m_trayIcon, nullptr);
+}
+
+TEST_F(TrayPhoneTest, LeftClickShowsAHiddenWindowCentredWithItsPanelAndTheDialButtonFocused) {
+    StartAndTick();
+    backend_->SetScreen({1600, 1000}, {0, 40, 1600, 1000});
+    Notify(uikit::kNotifyClick, "history");
+    window_->MoveWindow(5, 7, 1014, 478);
+    Notify(uikit::kNotifyClick, "minbtn");
+    ASSERT_FALSE(window_->IsWindowVisible());
+    EXPECT_NE(window_->m_trayIcon, nullptr);
+
+    TrayEvent(uikit::WM_LBUTTONDOWN);
+    EXPECT_TRUE(window_->IsWindowVisible());
+    const uikit::UiRect rect = window_->GetWindowRect();
+    EXPECT_EQ(rect.left, (1600 - 1014) / 2);
+    EXPECT_EQ(rect.top, 40 + (960 - 478) / 2);
+    EXPECT_EQ(rect.Width(), 1014);
+    EXPECT_TRUE(Control("right_his")->IsOwnVisible());
+    EXPECT_EQ(g_paintManager->GetFocus(), Control("btn_dial"));
+
+    // While visible, a click only brings the window to the front, where it is.
+    window_->MoveWindow(5, 7, 1014, 478);
+    TrayEvent(NIN_BALLOONUSERCLICK);
+    EXPECT_EQ(window_->GetWindowRect().left, 5);
+    EXPECT_EQ(window_->GetWindowRect().top, 7);
+}
+
+TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDefault) {
+    Registrar first;
+    Registrar third;
+    AddAccount(first.server(), "100", true);
+    AddAccount(third.server(), "300", false);
+    StartAndTick();
+    Register(first, 0);
+    third.NextRegister();  // not answered yet
+
+    Notify(uikit::kNotifySetFocus, "stat_ext");
+    EXPECT_EQ(g_paintManager->GetFocus(), Control("btn_dial"));
+    ASSERT_EQ(backend_->Menus().size(), 1u);
+    const auto& items = backend_->Menus()[0].menu.items;
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].text, SkinText("uistr_ext_list_outgoing"));
+    EXPECT_EQ(items[2].id, 500u);
+    EXPECT_TRUE(items[2].enabled);
+    EXPECT_EQ(items[3].id, 501u);
+    EXPECT_EQ(items[3].text, "300@" + third.server());
+    EXPECT_FALSE(items[3].enabled) << "not registered yet";
+
+    Register(third, 1);
+    menu_choice_ = 501;
+    Notify(uikit::kNotifySetFocus, "stat_ext");
+    EXPECT_TRUE(backend_->Menus()[1].menu.items[3].enabled);
+    backend_->Pump();
+    EXPECT_EQ(g_defaultAccount, 1);
+    EXPECT_FALSE(g_accounts[0].is_default);
+    backend_->AdvanceClock(1000);
+    EXPECT_EQ(Control("stat_ext")->GetText(), "{f 2}300{/f}");
+
+    // The choice is stored at quit and holds after a new start.
+    LeaveEngine();
+    question_answer_ = uikit::IDYES;
+    window_->QuitApp();
+    window_->DestroyWindow();
+    CloseDatabase();
+    g_defaultAccount = -1;
+    StartAndTick();
+    EXPECT_EQ(g_defaultAccount, 1);
+}
+
+}  // namespace
