@@ -1,0 +1,152 @@
+// Call set-up handling on loopback: an INVITE received until our 200 is sent, and a 200
+// received until our ACK is sent. Each is reported as a ratio ("vs_receive") against the
+// receive path of one message that needs no work (a stray provisional response), timed
+// in the same iterations.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sua/sip/endpoint.h"
+#include "sua/sua.h"
+#include "tests/calls/scripted_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sua::test::SipPeer;
+
+constexpr unsigned kRtpPort = 44000;
+
+class Engine {
+public:
+    Engine() {
+        sua::create();
+        sua::Config config;
+        sua::config_default(&config);
+        sua::LoggingConfig logging;
+        sua::logging_config_default(&logging);
+        logging.level = 0;
+        logging.console_level = 0;
+        logging.msg_logging = false;
+        sua::init(&config, &logging, nullptr);
+        sua::TransportConfig transport;
+        sua::transport_config_default(&transport);
+        transport.port = 0;
+        transport.bound_addr = "127.0.0.1";
+        sua::transport_create(sua::TransportType::UDP, transport, nullptr);
+        transport.port = kRtpPort;
+        sua::media_transports_create(transport);
+        sua::set_null_snd_dev();
+        sua::start();
+        port = sua::transport_port();
+        sua::AccConfig account;
+        sua::acc_config_default(&account);
+        account.id = "sip:100@127.0.0.1:" + std::to_string(port);
+        sua::acc_add(account, true, &acc);
+    }
+    ~Engine() { sua::destroy(); }
+
+    unsigned port = 0;
+    sua::AccId acc = sua::INVALID_ID;
+};
+
+// Hands one datagram to the receive path as the worker would; returns the seconds it took.
+double receive(const std::string& datagram, unsigned from_port) {
+    std::vector<char> buffer(datagram.begin(), datagram.end());
+    buffer.push_back('\0');
+    const auto start = Clock::now();
+    sua::sip::Endpoint::instance().handle_datagram(buffer.data(), datagram.size(),
+                                                    {"127.0.0.1", from_port});
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string stray_ringing(const SipPeer& peer, long serial) {
+    return "SIP/2.0 180 Ringing\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(peer.port()) +
+           ";branch=z9hG4bKstray" + std::to_string(serial) +
+           "\r\nFrom: <sip:1@127.0.0.1>;tag=a\r\nTo: <sip:2@127.0.0.1>;tag=b\r\nCall-ID: stray" +
+           std::to_string(serial) + "\r\nCSeq: 1 INVITE\r\nContent-Length: 0\r\n\r\n";
+}
+
+std::string invite(const Engine& engine, const SipPeer& peer, long serial) {
+    const std::string peer_port = std::to_string(peer.port());
+    const std::string head =
+        "INVITE sip:100@127.0.0.1:" + std::to_string(engine.port) + " SIP/2.0\r\n"
+        "Via: SIP/2.0/UDP 127.0.0.1:" + peer_port + ";rport;branch=z9hG4bKb" +
+        std::to_string(serial) + "\r\nMax-Forwards: 70\r\n"
+        "From: <sip:2001@127.0.0.1:" + peer_port + ">;tag=p" + std::to_string(serial) + "\r\n"
+        "To: <sip:100@127.0.0.1:" + std::to_string(engine.port) + ">\r\n"
+        "Call-ID: bench" + std::to_string(serial) + "\r\nCSeq: 1 INVITE\r\n"
+        "Contact: <sip:2001@127.0.0.1:" + peer_port + ">\r\n";
+    return sua::test::with_body(head, sua::test::peer_sdp(6000, "0 8 101"));
+}
+
+// Answers the BYE that ends the call, so that no transaction lingers.
+void answer_bye(const SipPeer& peer) {
+    const std::string bye = sua::test::receive_starting(peer, "BYE ");
+    if (!bye.empty()) receive(sua::test::respond(bye, 200, "OK", peer.port()), peer.port());
+}
+
+void drain(const SipPeer& peer) {
+    while (!peer.receive_raw(std::chrono::milliseconds(0)).empty()) {
+    }
+}
+
+void BM_InviteReceivedTo200Sent(benchmark::State& state) {
+    Engine engine;
+    SipPeer peer;
+    double setup = 0;
+    double reference = 0;
+    long serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        reference += receive(stray_ringing(peer, serial), peer.port());
+        const auto start = Clock::now();
+        receive(invite(engine, peer, serial), peer.port());
+        const sua::Status answered = sua::call_answer(0, 200);
+        setup += std::chrono::duration<double>(Clock::now() - start).count();
+        if (answered != sua::SUCCESS) {
+            state.SkipWithError("the INVITE did not make call 0");
+            break;
+        }
+        sua::call_hangup(0, 0);
+        answer_bye(peer);
+        drain(peer);
+    }
+    state.counters["vs_receive"] = reference > 0 ? setup / reference : 0;
+}
+
+void BM_OkReceivedToAckSent(benchmark::State& state) {
+    Engine engine;
+    SipPeer peer;
+    const std::string target = "sip:200@127.0.0.1:" + std::to_string(peer.port());
+    double setup = 0;
+    double reference = 0;
+    long serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        sua::CallId call = sua::INVALID_ID;
+        sua::call_make_call(engine.acc, target, 0, nullptr, &call);
+        const std::string sent = sua::test::receive_starting(peer, "INVITE ");
+        const std::string ok = sua::test::respond(sent, 200, "OK", peer.port(), "",
+                                                  sua::test::peer_sdp(6000, "0 101"));
+        reference += receive(stray_ringing(peer, serial), peer.port());
+        setup += receive(ok, peer.port());
+        if (sua::test::receive_starting(peer, "ACK ").empty()) {
+            state.SkipWithError("no ACK for the 200");
+            break;
+        }
+        sua::call_hangup(call, 0);
+        answer_bye(peer);
+        drain(peer);
+    }
+    state.counters["vs_receive"] = reference > 0 ? setup / reference : 0;
+}
+
+BENCHMARK(BM_InviteReceivedTo200Sent);
+BENCHMARK(BM_OkReceivedToAckSent);
+
+}  // namespace
+
+BENCHMARK_MAIN();
