@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "platform/minidump_writer.h"
+#include "platform/process_snapshot.h"
+#include "platform/thread_capture.h"
 
 namespace platform {
 
@@ -28,6 +30,7 @@ struct MiniDumper {
 };
 
 MiniDumper g_dumper;
+ProcessSnapshot g_snapshot;
 alignas(16) unsigned char g_alternateStack[kAlternateStackBytes];
 // The thread writing the dump; 0 while none is. A second crashing thread waits for the first,
 // which ends the process.
@@ -94,6 +97,9 @@ void WriteDump(int signal, siginfo_t* info, void* context) {
     crash.signal_code = info ? info->si_code : 0;
     crash.fault_address = info ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
     crash.context = static_cast<const ucontext_t*>(context);
+    TakeProcessSnapshot(g_snapshot);
+    crash.other_count = CaptureOtherThreads(g_snapshot.thread_ids, g_snapshot.thread_count,
+                                            crash.thread_id, crash.others);
 
     const auto now = static_cast<std::int32_t>(time(nullptr));
     if (!MakeDumpFileName(g_dumper.dump_path, sizeof(g_dumper.dump_path), g_dumper.folder,
@@ -102,7 +108,7 @@ void WriteDump(int signal, siginfo_t* info, void* context) {
     }
     const int fd = open(g_dumper.dump_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return ReportFailure("Failed to create the mini-dump file '", errno);
-    if (!WriteMinidump(fd, crash, static_cast<std::uint32_t>(now))) {
+    if (!WriteMinidump(fd, crash, g_snapshot, static_cast<std::uint32_t>(now))) {
         ReportFailure("Failed to save the mini-dump file to '", errno);
     }
     close(fd);
@@ -151,6 +157,7 @@ bool MakeDumpFileName(char* out, std::size_t capacity, const char* folder, const
 void InstallCrashHandler() {
     FindProgram();
     PrepareMinidumpWriter();
+    PrepareThreadCapture();
     stack_t alternate{};
     alternate.ss_sp = g_alternateStack;
     alternate.ss_size = sizeof(g_alternateStack);

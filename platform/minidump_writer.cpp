@@ -41,7 +41,6 @@ struct SystemFacts {
 };
 
 SystemFacts g_system;
-ProcessSnapshot g_snapshot;
 // The dump but the stack bytes, which are written straight from memory after it.
 unsigned char g_dump[1 << 20];
 
@@ -186,14 +185,45 @@ struct StackRange {
     std::uint64_t size = 0;
 };
 
-StackRange CrashingStack(const CrashRecord& crash) {
-    if (!crash.context) return {};
-    const std::uint64_t pointer = StackPointer(*crash.context);
+StackRange StackAt(const ucontext_t* context) {
+    if (!context) return {};
+    const std::uint64_t pointer = StackPointer(*context);
     if (pointer == 0) return {};
     const std::uint64_t start = pointer > kRedZoneBytes ? pointer - kRedZoneBytes : 0;
     const std::uint64_t end = ReadableMappingEnd(start);
     if (end <= start) return {};
     return {start, end - start < kMaxStackBytes ? end - start : kMaxStackBytes};
+}
+
+// One thread of the list: its registers where known, its stack, and where in the buffer the
+// stack's location goes once the stack bytes have a place.
+struct ThreadRecord {
+    std::uint32_t id = 0;
+    const ucontext_t* context = nullptr;
+    StackRange stack;
+    std::uint32_t thread_stack_field = 0;
+    std::uint32_t memory_stack_field = 0;
+};
+
+ThreadRecord g_threads[kMaxSnapshotThreads];
+
+const ucontext_t* ContextOf(std::uint32_t id, const CrashRecord& crash) {
+    if (id == crash.thread_id) return crash.context;
+    for (std::size_t i = 0; i < crash.other_count; ++i) {
+        if (crash.others[i].id == id) return &crash.others[i].context;
+    }
+    return nullptr;
+}
+
+std::size_t CollectThreadRecords(const CrashRecord& crash, const ProcessSnapshot& snapshot) {
+    for (std::size_t i = 0; i < snapshot.thread_count; ++i) {
+        ThreadRecord& thread = g_threads[i];
+        thread = {};
+        thread.id = snapshot.thread_ids[i];
+        thread.context = ContextOf(thread.id, crash);
+        thread.stack = StackAt(thread.context);
+    }
+    return snapshot.thread_count;
 }
 
 Location PutException(DumpBuffer& out, const CrashRecord& crash, Location context) {
@@ -207,33 +237,34 @@ Location PutException(DumpBuffer& out, const CrashRecord& crash, Location contex
     return {kExceptionStreamSize, at};
 }
 
-// The crashing thread's entry gets its context; its stack location is filled in later, at
-// `stack_field`, once the stack bytes have a place.
-Location PutThreadList(DumpBuffer& out, const CrashRecord& crash, Location context, StackRange stack,
-                       std::uint32_t& stack_field) {
+// The crashing thread shares the exception's context record.
+Location PutThreadList(DumpBuffer& out, std::size_t count, const CrashRecord& crash, Location crash_context) {
     out.Align8();
-    const std::uint32_t size = 4 + kThreadSize * static_cast<std::uint32_t>(g_snapshot.thread_count);
+    const std::uint32_t size = 4 + kThreadSize * static_cast<std::uint32_t>(count);
     const std::uint32_t at = out.Reserve(size);
-    out.Put32At(at, static_cast<std::uint32_t>(g_snapshot.thread_count));
-    stack_field = 0;
-    for (std::size_t i = 0; i < g_snapshot.thread_count; ++i) {
-        const std::uint32_t thread = at + 4 + kThreadSize * static_cast<std::uint32_t>(i);
-        out.Put32At(thread, g_snapshot.thread_ids[i]);
-        if (g_snapshot.thread_ids[i] != crash.thread_id) continue;
-        out.Put64At(thread + 24, stack.start);
-        stack_field = thread + 32;
-        PutLocation(out, thread + 40, context);
+    out.Put32At(at, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        ThreadRecord& thread = g_threads[i];
+        const std::uint32_t entry = at + 4 + kThreadSize * static_cast<std::uint32_t>(i);
+        out.Put32At(entry, thread.id);
+        out.Put64At(entry + 24, thread.stack.start);
+        thread.thread_stack_field = entry + 32;
+        if (thread.id == crash.thread_id) {
+            PutLocation(out, entry + 40, crash_context);
+        } else if (thread.context) {
+            PutLocation(out, entry + 40, PutContext(out, *thread.context));
+        }
     }
     return {size, at};
 }
 
-Location PutModuleList(DumpBuffer& out) {
+Location PutModuleList(DumpBuffer& out, const ProcessSnapshot& snapshot) {
     out.Align8();
-    const std::uint32_t size = 4 + kModuleSize * static_cast<std::uint32_t>(g_snapshot.module_count);
+    const std::uint32_t size = 4 + kModuleSize * static_cast<std::uint32_t>(snapshot.module_count);
     const std::uint32_t at = out.Reserve(size);
-    out.Put32At(at, static_cast<std::uint32_t>(g_snapshot.module_count));
-    for (std::size_t i = 0; i < g_snapshot.module_count; ++i) {
-        const SnapshotModule& module = g_snapshot.modules[i];
+    out.Put32At(at, static_cast<std::uint32_t>(snapshot.module_count));
+    for (std::size_t i = 0; i < snapshot.module_count; ++i) {
+        const SnapshotModule& module = snapshot.modules[i];
         const std::uint32_t entry = at + 4 + kModuleSize * static_cast<std::uint32_t>(i);
         out.Put64At(entry, module.base);
         out.Put32At(entry + 8, static_cast<std::uint32_t>(module.size));
@@ -242,16 +273,20 @@ Location PutModuleList(DumpBuffer& out) {
     return {size, at};
 }
 
-Location PutMemoryList(DumpBuffer& out, StackRange stack, std::uint32_t& stack_field) {
+Location PutMemoryList(DumpBuffer& out, std::size_t thread_count) {
     out.Align8();
-    const std::uint32_t count = stack.size > 0 ? 1 : 0;
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < thread_count; ++i) count += g_threads[i].stack.size > 0 ? 1 : 0;
     const std::uint32_t size = 4 + kMemoryDescriptorSize * count;
     const std::uint32_t at = out.Reserve(size);
     out.Put32At(at, count);
-    stack_field = 0;
-    if (count) {
-        out.Put64At(at + 4, stack.start);
-        stack_field = at + 12;
+    std::uint32_t descriptor = at + 4;
+    for (std::size_t i = 0; i < thread_count; ++i) {
+        ThreadRecord& thread = g_threads[i];
+        if (thread.stack.size == 0) continue;
+        out.Put64At(descriptor, thread.stack.start);
+        thread.memory_stack_field = descriptor + 8;
+        descriptor += kMemoryDescriptorSize;
     }
     return {size, at};
 }
@@ -303,10 +338,10 @@ void PrepareMinidumpWriter() {
     for (std::uint32_t& part : g_system.version) part = ParseVersionPart(cursor);
 }
 
-bool WriteMinidump(int fd, const CrashRecord& crash, std::uint32_t time_stamp) {
+bool WriteMinidump(int fd, const CrashRecord& crash, const ProcessSnapshot& snapshot,
+                   std::uint32_t time_stamp) {
     constexpr std::uint32_t kStreams = 6;
-    TakeProcessSnapshot(g_snapshot);
-    const StackRange stack = CrashingStack(crash);
+    const std::size_t thread_count = CollectThreadRecords(crash, snapshot);
 
     DumpBuffer out;
     const std::uint32_t header = out.Reserve(kHeaderSize);
@@ -315,20 +350,24 @@ bool WriteMinidump(int fd, const CrashRecord& crash, std::uint32_t time_stamp) {
     const Location misc = PutMiscInfo(out);
     const Location context = crash.context ? PutContext(out, *crash.context) : Location{};
     const Location exception = PutException(out, crash, context);
-    const Location modules = PutModuleList(out);
-    std::uint32_t thread_stack_field = 0;
-    std::uint32_t memory_stack_field = 0;
-    const Location threads = PutThreadList(out, crash, context, stack, thread_stack_field);
-    const Location memory = PutMemoryList(out, stack, memory_stack_field);
+    const Location modules = PutModuleList(out, snapshot);
+    const Location threads = PutThreadList(out, thread_count, crash, context);
+    const Location memory = PutMemoryList(out, thread_count);
     out.Align8();
     if (out.Overflowed()) {
         errno = EOVERFLOW;
         return false;
     }
-    // The stack bytes follow the buffer.
-    const Location stack_bytes{static_cast<std::uint32_t>(stack.size), out.Offset()};
-    if (thread_stack_field) PutLocation(out, thread_stack_field, stack_bytes);
-    if (memory_stack_field) PutLocation(out, memory_stack_field, stack_bytes);
+    // The stacks follow the buffer, one after the other.
+    std::uint32_t stack_rva = out.Offset();
+    for (std::size_t i = 0; i < thread_count; ++i) {
+        const ThreadRecord& thread = g_threads[i];
+        if (thread.stack.size == 0) continue;
+        const Location stack{static_cast<std::uint32_t>(thread.stack.size), stack_rva};
+        PutLocation(out, thread.thread_stack_field, stack);
+        PutLocation(out, thread.memory_stack_field, stack);
+        stack_rva += stack.size;
+    }
 
     out.Put32At(header, kMinidumpSignature);
     out.Put32At(header + 4, kMinidumpVersion);
@@ -344,7 +383,11 @@ bool WriteMinidump(int fd, const CrashRecord& crash, std::uint32_t time_stamp) {
         out.Put32At(entry, entries[i].first);
         PutLocation(out, entry + 4, entries[i].second);
     }
-    return WriteAll(fd, g_dump, out.Offset()) && WriteStack(fd, stack);
+    if (!WriteAll(fd, g_dump, out.Offset())) return false;
+    for (std::size_t i = 0; i < thread_count; ++i) {
+        if (!WriteStack(fd, g_threads[i].stack)) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -1,11 +1,15 @@
 // Our writer of the minidump file format: header, stream directory, and the streams a normal
-// dump holds (system, process, the crash, threads, modules, the crashing thread's stack). It
+// dump holds (system, process, the crash, threads with their registers and stacks, modules). It
 // uses fixed storage and plain system calls only, so a signal handler may call it.
 #pragma once
 
 #include <ucontext.h>
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/process_snapshot.h"
+#include "platform/thread_capture.h"
 
 namespace platform {
 
@@ -23,7 +27,7 @@ enum MinidumpStream : std::uint32_t {
 
 // Size of a thread context record of the x86-64 layout.
 inline constexpr std::uint32_t kAmd64ContextSize = 0x4D0;
-// Bytes of the crashing thread's stack kept, from just below its stack pointer upwards.
+// Bytes of each thread's stack kept, from just below its stack pointer upwards.
 inline constexpr std::uint64_t kMaxStackBytes = 64 * 1024;
 
 struct CrashRecord {
@@ -32,13 +36,17 @@ struct CrashRecord {
     int signal_code = 0;           // si_code
     std::uint64_t fault_address = 0;
     const ucontext_t* context = nullptr;  // registers at the fault; null when unknown
+    const CapturedThread* others = nullptr;  // registers of other threads, where known
+    std::size_t other_count = 0;
 };
 
 // Reads what does not change while the process runs (processors, kernel version). Call once,
 // outside any signal handler, before the first WriteMinidump.
 void PrepareMinidumpWriter();
 
-// Writes the dump to an open file. False when writing failed; errno then tells why.
-bool WriteMinidump(int fd, const CrashRecord& crash, std::uint32_t time_stamp);
+// Writes the dump of the snapshot's threads and modules to an open file. False when writing
+// failed; errno then tells why.
+bool WriteMinidump(int fd, const CrashRecord& crash, const ProcessSnapshot& snapshot,
+                   std::uint32_t time_stamp);
 
 }  // namespace platform

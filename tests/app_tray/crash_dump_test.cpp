@@ -209,26 +209,29 @@ TEST(CrashDump, FatalSignalLeavesADumpOfTheCrashingThreadBesideTheProgram) {
         bool main_listed = false;
         for (const Thread& thread : Threads(dump)) {
             main_listed |= thread.id == static_cast<std::uint32_t>(program.Pid());
-            if (thread.id != crashed_thread) {
-                EXPECT_EQ(thread.context_size, 0u);
-                continue;
-            }
+            // Every thread comes with its registers and the stack they point into.
+            EXPECT_GT(thread.stack_size, 0u);
+            EXPECT_LE(thread.stack_rva + std::size_t{thread.stack_size}, dump.Size());
+#if defined(__x86_64__)
+            ASSERT_EQ(thread.context_size, kAmd64ContextSize);
+            const std::uint64_t stack_pointer = dump.U64(thread.context_rva + 0x98);
+            EXPECT_GE(stack_pointer, thread.stack_start);
+            EXPECT_LT(stack_pointer, thread.stack_start + thread.stack_size);
+#endif
+            if (thread.id != crashed_thread) continue;
             found = true;
 #if defined(__x86_64__)
             EXPECT_EQ(dump.U32(system->first), 9u);
-            ASSERT_EQ(thread.context_size, kAmd64ContextSize);
             EXPECT_EQ(dump.U32(exception->first + 160), kAmd64ContextSize);
-            const std::uint64_t rsp = dump.U64(thread.context_rva + 0x98);
-            const std::uint64_t rip = dump.U64(thread.context_rva + 0xF8);
-            EXPECT_NE(rip, 0u);
-            EXPECT_GE(rsp, thread.stack_start);
-            EXPECT_LT(rsp, thread.stack_start + thread.stack_size);
+            EXPECT_EQ(dump.U32(exception->first + 164), thread.context_rva) << "one record for both";
+            EXPECT_NE(dump.U64(thread.context_rva + 0xF8), 0u) << "instruction pointer";
 #endif
-            EXPECT_GT(thread.stack_size, 0u);
-            EXPECT_LE(thread.stack_rva + std::size_t{thread.stack_size}, dump.Size());
         }
         EXPECT_TRUE(found);
         EXPECT_TRUE(main_listed);
+        const auto memory = dump.Stream(platform::kMemoryListStream);
+        ASSERT_TRUE(memory);
+        EXPECT_EQ(dump.U32(memory->first), Threads(dump).size()) << "one range per stack";
         bool program_listed = false;
         for (const std::string& name : ModuleNames(dump)) program_listed |= name.ends_with("/crasher");
         EXPECT_TRUE(program_listed);
@@ -237,7 +240,7 @@ TEST(CrashDump, FatalSignalLeavesADumpOfTheCrashingThreadBesideTheProgram) {
 
 TEST(CrashDump, ADumpOfTheSameSecondReplacesTheOlderOne) {
     CrashedProgram program("main");
-    const std::string junk(4 << 20, 'x');
+    const std::string junk(1 << 20, 'x');
     const std::int64_t now = std::time(nullptr);
     for (std::int64_t s = now; s < now + 20; ++s) std::ofstream(program.DumpPath(s)) << junk;
     ASSERT_TRUE(program.Run());
