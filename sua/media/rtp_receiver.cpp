@@ -48,14 +48,14 @@ void RtpReceiver::remove(const RtpTransport* transport) {
 
 void RtpReceiver::attach(const RtpTransport* transport, std::shared_ptr<PacketSink> sink) {
     std::lock_guard lock(mutex_);
-    watched_[transport].sink = std::move(sink);
+    watched_[transport] = std::move(sink);
     wake();
 }
 
 void RtpReceiver::detach(const RtpTransport* transport) {
     std::lock_guard lock(mutex_);
     auto found = watched_.find(transport);
-    if (found != watched_.end()) found->second.sink.reset();
+    if (found != watched_.end()) found->second.reset();
 }
 
 void RtpReceiver::wake() {
@@ -70,7 +70,7 @@ void RtpReceiver::poll_once(int timeout_ms) {
         std::lock_guard lock(mutex_);
         fds.push_back({wake_fd_, POLLIN, 0});
         owners.emplace_back(nullptr, false);
-        for (const auto& [transport, watched] : watched_) {
+        for (const auto& [transport, sink] : watched_) {
             fds.push_back({transport->rtp.fd(), POLLIN, 0});
             owners.emplace_back(transport, false);
             fds.push_back({transport->rtcp.fd(), POLLIN, 0});
@@ -99,7 +99,7 @@ void RtpReceiver::drain(const RtpTransport* transport, bool rtcp) {
             const UdpSocket& socket = rtcp ? transport->rtcp : transport->rtp;
             got = socket.receive(buffer, sizeof buffer);
             if (got < 0) return;
-            sink = found->second.sink;
+            sink = found->second;
         }
         if (!sink) continue;
         if (rtcp) {

@@ -41,14 +41,12 @@ public:
     void poll_once(int timeout_ms);
 
 private:
-    struct Watched {
-        std::shared_ptr<PacketSink> sink;
-    };
     void drain(const RtpTransport* transport, bool rtcp);
     void wake();
 
     std::mutex mutex_;
-    std::map<const RtpTransport*, Watched> watched_;
+    // Every watched transport and the sink of its packets (none: dropped).
+    std::map<const RtpTransport*, std::shared_ptr<PacketSink>> watched_;
     int wake_fd_ = -1;
     std::atomic<bool> running_{false};
     std::thread thread_;

@@ -24,7 +24,7 @@ uint64_t ntp_now() {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
     auto fraction = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count();
     return (static_cast<uint64_t>(seconds.count()) + kNtpUnixOffset) << 32 |
-           static_cast<uint64_t>((static_cast<unsigned __int128>(fraction) << 32) / 1'000'000'000);
+           (static_cast<uint64_t>(fraction) << 32) / 1'000'000'000;
 }
 
 uint32_t random_u32() {
