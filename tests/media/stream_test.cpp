@@ -115,6 +115,28 @@ TEST(Stream, CountsAndDropsHostilePackets) {
     EXPECT_GT(media_test::energy_share(heard, 1000, 8000), 0.6) << "the stream still works";
 }
 
+// A peer that restarts its RTP session (new SSRC, lower timestamps) is played at once.
+TEST(Stream, NewSourceStartsPlayOutAfresh) {
+    StreamPair pair(CodecKind::Pcmu, false, 0);
+    pair.open();
+    auto give = [&](uint32_t ssrc, uint32_t timestamp) {
+        std::vector<uint8_t> packet(kRtpHeaderBytes + 160, 0x55);
+        encode_rtp_header(RtpHeader{false, 0, 1, timestamp, ssrc}, packet.data());
+        pair.b.stream->on_rtp(packet.data(), packet.size());
+    };
+    std::vector<int16_t> out(kStreamFrameSamples);
+    for (uint32_t k = 0; k < 20; ++k) {
+        give(0x1111, 900000 + k * 160);
+        pair.b.stream->get_frame(out.data());
+    }
+    unsigned long before = pair.b.stream->stats().rx_frames_decoded;
+    for (uint32_t k = 0; k < 10; ++k) {
+        give(0x2222, 900000 + k * 160);  // 40 frames back: late for the old timeline
+        pair.b.stream->get_frame(out.data());
+    }
+    EXPECT_GE(pair.b.stream->stats().rx_frames_decoded - before, 14u);
+}
+
 // Every 5 s of frame times a stream reports: a sender report once it has sent, with its
 // counts, then its CNAME.
 TEST(Stream, SendsRtcpReportsEveryFiveSeconds) {
