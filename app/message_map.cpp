@@ -4,6 +4,8 @@
 #include "app/account_registration.h"
 #include "app/account_status_line.h"
 #include "app/default_account_choice.h"
+#include "app/directory_row_actions.h"
+#include "app/history_row_actions.h"
 #include "app/hit_test.h"
 #include "app/key_input.h"
 #include "app/main_window.h"
@@ -85,6 +87,12 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
             return true;
         case TIMER_REREGISTER:
             OnReregisterTick();
+            return true;
+        case TIMER_DELETE_HISTORY:
+            OnDeleteHistoryTick(*this);
+            return true;
+        case TIMER_DELETE_CONTACT:
+            OnDeleteContactTick(*this);
             return true;
         case TIMER_DELETE_ACCOUNT:
             OnDeleteAccountTick(*this);

@@ -6,6 +6,10 @@
 #include "app/account_slots.h"
 #include "app/call_state_tables.h"
 #include "app/dialling.h"
+#include "app/directory_notify.h"
+#include "app/directory_panel.h"
+#include "app/history_notify.h"
+#include "app/history_panel.h"
 #include "app/lines.h"
 #include "app/main_window.h"
 #include "app/notify_rows.h"
@@ -68,16 +72,16 @@ void OnMoreLinesClick(CMainDlgWnd& window, TNotifyUI&) {
     OpenPanel(window, PANEL_MORE_LINES);
 }
 
-void OnHistoryClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_HISTORY); }
+void OnHistoryClick(CMainDlgWnd& window, TNotifyUI&) {
+    OpenPanel(window, PANEL_HISTORY);
+    ShowAllHistoryNewestFirst();
+}
 
 void OnFavouritesClick(CMainDlgWnd&, TNotifyUI&) {}
 
 void OnDirectoryClick(CMainDlgWnd& window, TNotifyUI&) {
     OpenPanel(window, PANEL_DIRECTORY);
-    if (uikit::CControlUI* list_box = FindControl("addr_list_box")) {
-        list_box->ApplyAttributeList("height=\"400\"");
-    }
-    ShowControl("addr_edp", false);
+    ShowDirectoryOnOpen();
 }
 
 // With no account yet, the form starts empty for a first one, with the usual port and interval.
@@ -147,13 +151,49 @@ const NotifyRow kClickRows[] = {
     {Match::kWholeName, "setting", OnSettingClick},
     {Match::kWholeName, "volume", OnVolumeClick},
     {Match::kWholeName, "right_back", ClosePanel},
+    {Match::kWholeName, "his_number_down", OnHistorySortClick},
+    {Match::kWholeName, "his_number_upper", OnHistorySortClick},
+    {Match::kWholeName, "his_time_down", OnHistorySortClick},
+    {Match::kWholeName, "his_time_upper", OnHistorySortClick},
+    {Match::kWholeName, "his_dur_down", OnHistorySortClick},
+    {Match::kWholeName, "his_dur_upper", OnHistorySortClick},
+    {Match::kWholeName, "his_type_down", OnHistorySortClick},
+    {Match::kWholeName, "his_type_upper", OnHistorySortClick},
+    {Match::kWholeName, "his_result_down", OnHistorySortClick},
+    {Match::kWholeName, "his_result_upper", OnHistorySortClick},
+    {Match::kWholeName, "his_name_down", OnHistorySortClick},
+    {Match::kWholeName, "his_name_upper", OnHistorySortClick},
     {Match::kWholeName, "acnt_clear", OnAccountClearClick},
     {Match::kWholeName, "acnt_edit", OnAccountEditClick},
+    {Match::kWholeName, "la_email", OnContactEmailClick},
+    {Match::kWholeName, "addr_add", OnContactAddClick},
+    {Match::kWholeName, "addr_edit", OnContactEditClick},
+    {Match::kWholeName, "addr_apply", OnContactApplyClick},
+    {Match::kWholeName, "addr_all", OnDirectoryAllClick},
+    {Match::kWholeName, "addr_cancel", OnContactCancelClick},
+    {Match::kWholeName, "addr_search", OnDirectorySearchClick},
+    {Match::kWholeName, "addr_del", OnContactDeleteClick},
+    {Match::kWholeName, "redial", OnContactDialClick},
+    {Match::kWholeName, "addr_name_upper", OnDirectorySortClick},
+    {Match::kWholeName, "addr_name_down", OnDirectorySortClick},
+    {Match::kWholeName, "addr_number_upper", OnDirectorySortClick},
+    {Match::kWholeName, "addr_number_down", OnDirectorySortClick},
+    {Match::kWholeName, "addr_type_upper", OnDirectorySortClick},
+    {Match::kWholeName, "addr_type_down", OnDirectorySortClick},
+    {Match::kWholeName, "addr_lastcall_upper", OnDirectorySortClick},
+    {Match::kWholeName, "addr_lastcall_down", OnDirectorySortClick},
+    {Match::kWholeName, "his_clear", OnHistoryClearClick},
+    {Match::kWholeName, "btn_redial", OnHistoryRedialClick},
+    {Match::kWholeName, "his_add_addr", OnHistoryToDirectoryClick},
+    {Match::kWholeName, "btn_del", OnHistoryDeleteClick},
+    {Match::kWholeName, "btn_extdial", OnHistoryOutsideDialClick},
     {Match::kWholeName, "acnt_apply", OnAccountApplyClick},
     {Match::kWholeName, "acnt_outgoing", OnAccountOutgoingClick},
     {Match::kWholeName, "acnt_new_btn", OnAccountNewButtonClick},
     {Match::kWholeName, "acnt_new", OnAccountNewClick},
     {Match::kWholeName, "acnt_del", OnAccountDeleteClick},
+    {Match::kWholeName, "his_type_all", OnHistoryAllClick},
+    {Match::kWholeName, "his_type_missed", OnHistoryMissedClick},
 };
 
 const NotifyRow kItemSelectRows[] = {

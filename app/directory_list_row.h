@@ -1,0 +1,29 @@
+// The row of `addr_list` for one contact. The row is the contact's record: hidden labels carry
+// its id, its type and its e-mail for the row's buttons, and no other copy is kept.
+#pragma once
+
+#include <string>
+
+#include "uikit/list.h"
+
+class ResultRow;
+
+// Widths a row shows, in bytes: the e-mail leaves room for its link markup and "mailto:".
+constexpr size_t kContactNameMaxBytes = 63;
+constexpr size_t kContactPhoneMaxBytes = 63;
+constexpr size_t kContactEmailMaxBytes = 56;
+
+struct ContactEntry {
+    int id = 0;
+    std::string name;
+    std::string phone;
+    std::string email;
+    int type = 0;  // 1 internal; any other value counts as public
+};
+
+// The contact of a list query row, its texts cut to the widths above.
+ContactEntry ReadContactEntry(const ResultRow& row);
+bool IsInternalContact(int type);
+
+// english_widths: the layout in use is the English one.
+uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact, bool english_widths);

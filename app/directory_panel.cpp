@@ -1,0 +1,50 @@
+#include "app/directory_panel.h"
+
+#include "app/database.h"
+#include "app/directory_list_row.h"
+#include "app/directory_query.h"
+#include "app/contact_form.h"
+#include "app/list_row_controls.h"
+#include "app/skin_text.h"
+#include "app/sort_buttons.h"
+#include "app/system_settings.h"
+#include "app/text_encoding.h"
+
+namespace {
+
+constexpr SortButtonPair kSortPairs[] = {
+    {"addr_name", 1, 5},
+    {"addr_number", 2, 6},
+    {"addr_type", 4, 8},
+    {"addr_lastcall", 3, 7},
+};
+
+}  // namespace
+
+void FillDirectoryList(int sort_kind, const std::string& key) {
+    uikit::CListUI* list = FindListControl("addr_list");
+    if (list) list->RemoveAll();
+    const bool english_widths = ReadLanguage() != 0;
+    ReadRows(ContactListQuery(sort_kind, WideToUtf8(key)), [&](const ResultRow& row) {
+        if (list) list->Add(DirectoryListRow(ReadContactEntry(row), english_widths));
+    });
+}
+
+std::string DirectorySearchKey() {
+    const uikit::CControlUI* key = FindControl("addr_key");
+    return key ? key->GetText() : std::string();
+}
+
+void SearchDirectory() { FillDirectoryList(kContactSortNewestFirst, DirectorySearchKey()); }
+
+void ShowDirectoryOnOpen() {
+    CloseContactForm();
+    SearchDirectory();
+}
+
+void SortDirectory(std::string_view button_name) {
+    const std::optional<SortClick> click = FindSortClick(kSortPairs, button_name);
+    if (!click) return;
+    SwapSortButtons(*click);
+    FillDirectoryList(click->kind, DirectorySearchKey());
+}

@@ -1,0 +1,22 @@
+#include "app/history_notify.h"
+
+#include "app/history_panel.h"
+#include "app/history_query.h"
+#include "app/history_row_actions.h"
+#include "uikit/control.h"
+
+void OnHistoryAllClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_ALL); }
+
+void OnHistoryMissedClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_MISSED); }
+
+void OnHistorySortClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { SortHistory(msg.pSender->GetName()); }
+
+void OnHistoryClearClick(CMainDlgWnd& window, uikit::TNotifyUI&) { ClearHistory(window); }
+
+void OnHistoryRedialClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { RedialHistoryRow(msg.pSender, false); }
+
+void OnHistoryOutsideDialClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { RedialHistoryRow(msg.pSender, true); }
+
+void OnHistoryDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg) { AskToDeleteHistoryRow(window, msg.pSender); }
+
+void OnHistoryToDirectoryClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { CopyHistoryRowToDirectory(msg.pSender); }

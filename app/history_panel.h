@@ -1,0 +1,25 @@
+// The call history panel: the list of calls from table `history`, named from the directory,
+// filtered to all or missed calls and sorted by any column. New calls do not refresh it; the
+// list shows the table as it was at the last fill.
+#pragma once
+
+#include <string_view>
+
+class CMainDlgWnd;
+
+// The filter of the list (HistoryFilter): all calls when the panel opens.
+extern int g_historyFilter;
+
+// Empties `his_list` and fills it with the calls the query of these values finds, selects
+// the first row and shows the count.
+void FillHistoryList(int sort_kind, int type, int answered);
+// The row count into `his_count`, through the layout's pattern.
+void ShowHistoryCount(int count);
+// The panel opens on all calls, newest first.
+void ShowAllHistoryNewestFirst();
+// The filter buttons: the calls of the filter, oldest first.
+void FilterHistory(int filter);
+// A sort button: sorts under the current filter and swaps the button for its partner.
+void SortHistory(std::string_view button_name);
+// After a Yes, deletes what the current filter shows and empties the list.
+void ClearHistory(CMainDlgWnd& window);

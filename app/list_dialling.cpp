@@ -1,0 +1,22 @@
+#include "app/list_dialling.h"
+
+#include "app/call_screen.h"
+#include "app/dialling.h"
+#include "app/lines.h"
+
+std::string HistoryOutsideNumber(const std::string& number) {
+    if (!number.empty() && (number[0] == '*' || number[0] == '#')) return number;
+    return kOutsideLinePrefix + number;
+}
+
+std::string ContactDialNumber(const std::string& number, bool internal) {
+    return internal ? number : kOutsideLinePrefix + number;
+}
+
+bool DialFromList(const std::string& number) {
+    if (CurrentLineCall() != -1) return false;
+    Screen().SetText("edit_dialnum", number);
+    Screen().Show("edit_dialnum", !number.empty());
+    DialOrAnswer();
+    return true;
+}

@@ -1,0 +1,45 @@
+#include "app/list_row_controls.h"
+
+#include "app/skin_text.h"
+
+uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes) {
+    auto* button = new uikit::CButtonUI;
+    button->SetName(name);
+    button->SetNormalImage(image_text);
+    button->SetHotImage(image_text);
+    button->SetPushedImage(image_text);
+    button->ApplyAttributeList(attributes);
+    return button;
+}
+
+uikit::CLabelUI* RowLabel(const char* name, const std::string& attributes, const std::string& text) {
+    auto* label = new uikit::CLabelUI;
+    label->SetName(name);
+    label->ApplyAttributeList(attributes);
+    label->SetText(text);
+    return label;
+}
+
+uikit::CControlUI* EnclosingListRow(uikit::CControlUI* control) {
+    for (uikit::CControlUI* c = control; c; c = c->GetParent()) {
+        if (uikit::AsListItem(c)) return c;
+    }
+    return nullptr;
+}
+
+bool SelectEnclosingRow(uikit::CControlUI* control) {
+    uikit::CControlUI* row = EnclosingListRow(control);
+    uikit::IListItemUI* item = row ? uikit::AsListItem(row) : nullptr;
+    if (!item || !item->GetOwner()) return false;
+    item->GetOwner()->SelectItem(item->GetIndex());
+    return true;
+}
+
+uikit::CListUI* FindListControl(std::string_view name) {
+    return dynamic_cast<uikit::CListUI*>(FindControl(name));
+}
+
+uikit::CControlUI* SelectedListRow(uikit::CListUI* list) {
+    if (!list || list->GetCurSel() < 0) return nullptr;
+    return list->GetItemAt(list->GetCurSel());
+}

@@ -1,0 +1,24 @@
+// Building blocks of the rows the history and directory panels add to their lists, and the
+// way back from a control inside a row to the row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "uikit/button.h"
+#include "uikit/list.h"
+
+// A button that shows the same image whether normal, hot or pushed. image_text is the kit's
+// image attribute ("delete.png" or "file='dial.bmp' mask='#FFFF00FF'").
+uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes);
+// A label with a name (may be empty), its attributes and its text.
+uikit::CLabelUI* RowLabel(const char* name, const std::string& attributes, const std::string& text);
+
+// The list row (a list container element) that holds the control; nullptr when none does.
+uikit::CControlUI* EnclosingListRow(uikit::CControlUI* control);
+// The row's list selects the row that holds the control; false when the control is in no row.
+bool SelectEnclosingRow(uikit::CControlUI* control);
+// The main window's list of that name; nullptr when missing.
+uikit::CListUI* FindListControl(std::string_view name);
+// The row a list holds selected; nullptr for none.
+uikit::CControlUI* SelectedListRow(uikit::CListUI* list);
