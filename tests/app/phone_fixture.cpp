@@ -67,7 +67,9 @@ bool UdpPortIsFree(int port) {
 int PhoneTest::FreeUdpPorts(int count) {
     static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int base = 20000 + static_cast<int>((next += 631u) % 40000u) / 2 * 2;
+        // Below the kernel's ephemeral range, so no socket bound to port 0 elsewhere can take
+        // them between this check and the phone's bind; above the fixed ports of other tests.
+        const int base = 26000 + static_cast<int>((next += 631u) % 6000u) / 2 * 2;
         bool all_free = true;
         for (int port = base; port < base + count && all_free; ++port) all_free = UdpPortIsFree(port);
         if (all_free) return base;

@@ -13,8 +13,8 @@
 namespace {
 
 // Ports of this test program, apart from other programs that start phones.
-constexpr int kSipPort = 37310;
-constexpr int kRtpPort = 38310;
+constexpr int kSipPort = 17310;
+constexpr int kRtpPort = 18310;
 
 std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"; }
 std::string Flag(bool value) { return value ? "'1'" : "'0'"; }

@@ -18,7 +18,7 @@ namespace {
 
 using namespace sua::test;
 
-constexpr unsigned kRtpPort = 43000;
+constexpr unsigned kRtpPort = 23000;
 
 class CallingEngineTest : public CallingFixture {
 protected:

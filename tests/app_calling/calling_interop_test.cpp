@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned kRtpPort = 45000;
+constexpr unsigned kRtpPort = 25000;
 
 // A UDP port on 127.0.0.1 that nothing holds right now.
 unsigned FreeUdpPort() {

@@ -13,9 +13,9 @@ namespace {
 
 using namespace sua::test;
 
-constexpr int kSipPort = 44000;
-constexpr int kRtpPort = 44100;
-constexpr unsigned kPeerRtpPort = 44900;
+constexpr int kSipPort = 24000;
+constexpr int kRtpPort = 24100;
+constexpr unsigned kPeerRtpPort = 24900;
 
 class CallingWindowTest : public PhoneTest {
 protected:
