@@ -5,12 +5,6 @@
 #include "sua/sip/sdp_parser.h"
 
 namespace sua::sip {
-namespace {
-
-constexpr const char kBranchCookie[] = "z9hG4bK";
-
-}  // namespace
-
 Status CallEngine::set_hold(CallId id) {
     CallRecord* call = find(id);
     if (!call || call->state != INV_STATE_CONFIRMED || call->reinvite.pending) {
@@ -34,12 +28,11 @@ Status CallEngine::reinvite(CallId id, bool unhold) {
 Status CallEngine::send_reinvite(CallRecord& call, const osip_message_t* challenge) {
     const MediaDirection direction =
         call.media.local_hold ? MediaDirection::SendOnly : MediaDirection::SendRecv;
-    call.reinvite.sdp = local_offer(call, direction);
-    call.reinvite.cseq = ++call.dialog.local_cseq;
-    RequestText request{"INVITE", call.dialog.remote_target, kBranchCookie + random_token(),
-                        call.reinvite.cseq, call.reinvite.sdp};
+    const std::string sdp = local_offer(call, direction);
+    RequestText request{"INVITE", call.dialog.remote_target, new_via_branch(),
+                        ++call.dialog.local_cseq, sdp};
     MessagePtr invite = parse_message(write_request(call.dialog, request));
-    if (!invite || call.reinvite.sdp.empty()) {
+    if (!invite || sdp.empty()) {
         call.media.local_hold = call.reinvite.hold_before;
         return E_INVALID_OP;
     }

@@ -16,7 +16,6 @@ namespace sua::sip {
 // The caller's side of the initial INVITE.
 struct OutgoingInvite {
     std::string cancel_text;  // CANCEL matching the INVITE last sent
-    uint32_t cseq = 0;
     bool provisional_received = false;  // a CANCEL may be sent from now on
     bool cancel_requested = false;
     bool cancel_sent = false;
@@ -38,8 +37,6 @@ struct OutgoingReinvite {
     bool pending = false;
     bool hold_before = false;  // restored when the peer refuses
     bool auth_tried = false;
-    uint32_t cseq = 0;
-    std::string sdp;
 };
 
 struct SessionMedia {

@@ -30,6 +30,8 @@ void append_body(std::string& out, const std::string& sdp) {
 
 }  // namespace
 
+std::string new_via_branch() { return kBranchCookie + random_token(); }
+
 std::string via_sent_by(const std::string& contact_uri) {
     std::string host_port = contact_uri;
     const auto at = host_port.find('@');
@@ -73,8 +75,7 @@ bool request_matches(const Dialog& dialog, const osip_message_t& request) {
 }
 
 std::string write_request(const Dialog& dialog, const RequestText& request) {
-    const std::string branch =
-        request.via_branch.empty() ? kBranchCookie + random_token() : request.via_branch;
+    const std::string branch = request.via_branch.empty() ? new_via_branch() : request.via_branch;
     std::string out = request.method + " " + request.request_uri + " SIP/2.0\r\n";
     append_header(out, "Via", via_sent_by(dialog.local_contact) + ";rport;branch=" + branch);
     append_header(out, "Max-Forwards", "70");

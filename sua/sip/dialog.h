@@ -47,6 +47,9 @@ std::string write_response(const osip_message_t& request, int code, const std::s
                            const std::string& to_tag, const std::string& contact,
                            const std::string& sdp);
 
+// A branch for the Via of a new transaction (RFC 3261 magic cookie first).
+std::string new_via_branch();
+
 // "SIP/2.0/UDP host:port" of a contact URI such as "sip:100@127.0.0.1:5070".
 std::string via_sent_by(const std::string& contact_uri);
 

@@ -35,15 +35,6 @@ MessagePtr parse_message(const std::string& text) {
     return owned;
 }
 
-std::string print_message(const osip_message_t& message) {
-    char* text = nullptr;
-    size_t length = 0;
-    if (osip_message_to_str(const_cast<osip_message_t*>(&message), &text, &length) != 0) return {};
-    std::string printed(text, length);
-    osip_free(text);
-    return printed;
-}
-
 std::string print_uri(const osip_uri_t* uri) {
     if (!uri) return {};
     char* text = nullptr;
@@ -88,10 +79,6 @@ std::string cseq_method_of(const osip_message_t& message) {
     return message.cseq && message.cseq->method ? message.cseq->method : "";
 }
 
-std::string method_of(const osip_message_t& message) {
-    return message.sip_method ? message.sip_method : "";
-}
-
 std::string top_via_branch(const osip_message_t& message) {
     auto* via = static_cast<osip_via_t*>(osip_list_get(&message.vias, 0));
     if (!via) return {};
@@ -119,11 +106,6 @@ std::vector<std::string> record_routes_of(const osip_message_t& message) {
 
 std::vector<std::string> vias_of(const osip_message_t& message) {
     return print_list<osip_via_t>(&message.vias, osip_via_to_str);
-}
-
-bool has_body(const osip_message_t& message) {
-    auto* body = static_cast<osip_body_t*>(osip_list_get(&message.bodies, 0));
-    return body && body->body && body->length > 0;
 }
 
 std::string sdp_body_of(const osip_message_t& message) {

@@ -17,8 +17,6 @@ using MessagePtr = std::unique_ptr<osip_message_t, MessageDeleter>;
 
 // Parses message text; null when it is no SIP message.
 MessagePtr parse_message(const std::string& text);
-// Prints a message; empty on failure.
-std::string print_message(const osip_message_t& message);
 
 // "\"Name\" <sip:user@host>" of a From, To or Contact header, without its parameters; the
 // same text for the same address whichever header it came from.
@@ -41,8 +39,6 @@ std::vector<std::string> record_routes_of(const osip_message_t& message);
 std::vector<std::string> vias_of(const osip_message_t& message);
 // The body when the message carries "application/sdp", else empty.
 std::string sdp_body_of(const osip_message_t& message);
-bool has_body(const osip_message_t& message);
-std::string method_of(const osip_message_t& message);
 
 // Random token for tags, branches and Call-IDs.
 std::string random_token();

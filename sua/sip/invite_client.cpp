@@ -6,8 +6,6 @@
 namespace sua::sip {
 namespace {
 
-constexpr const char kBranchCookie[] = "z9hG4bK";
-
 bool is_challenge(int code) { return code == 401 || code == 407; }
 
 }  // namespace
@@ -50,7 +48,7 @@ Status CallEngine::make_call(AccId acc, const std::string& destination, void* us
 
 Status CallEngine::send_invite(CallRecord& call, const std::string& sdp,
                                const osip_message_t* challenge) {
-    RequestText request{"INVITE", call.dialog.remote_target, kBranchCookie + random_token(),
+    RequestText request{"INVITE", call.dialog.remote_target, new_via_branch(),
                         call.dialog.local_cseq, sdp};
     MessagePtr invite = parse_message(write_request(call.dialog, request));
     if (!invite) return E_INVALID_ARG;
@@ -62,7 +60,6 @@ Status CallEngine::send_invite(CallRecord& call, const std::string& sdp,
     request.method = "CANCEL";
     request.sdp.clear();
     call.invite.cancel_text = write_request(call.dialog, request);
-    call.invite.cseq = request.cseq;
     return signalling_.send_request(std::move(invite),
                                     response_handler(call, &CallEngine::on_invite_response));
 }
