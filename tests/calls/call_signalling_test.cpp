@@ -190,6 +190,23 @@ TEST_F(CallSignallingTest, PeerCancelsRingingCall) {
     EXPECT_EQ(call_answer(call, 200), E_INVALID_OP);
 }
 
+TEST_F(CallSignallingTest, HangupRefusesRingingIncomingCallWithDecline) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-5", 180, &dialog);
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 603")), 603);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 603);
+}
+
+TEST_F(CallSignallingTest, OptionsAnswerCarriesTheSessionDescription) {
+    PeerDialog outside{"opt-1", std::string("<sip:2001@127.0.0.1>;tag=") + kPeerTag,
+                       "<" + engine_uri() + ">", engine_uri(), peer.port(), 0};
+    peer.send(outside.request("OPTIONS", "opt1"), port);
+    const std::string ok = receive_starting(peer, "SIP/2.0 200");
+    EXPECT_NE(body_of(ok).find("s=rtpmedia\r\n"), std::string::npos) << ok;
+    EXPECT_NE(body_of(ok).find("a=rtpmap:101 telephone-event/8000\r\n"), std::string::npos);
+}
+
 TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
     const std::string good_sdp = peer_sdp(kPeerRtpPort, "0");
     struct Case {
