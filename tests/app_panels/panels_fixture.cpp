@@ -90,7 +90,11 @@ void PanelsTest::SelectOption(const char* option_name) {
 }
 
 std::string PanelsTest::NextInviteTarget(std::chrono::milliseconds wait) {
-    const std::string invite = sua::test::receive_starting(peer_, "INVITE ", wait);
+    std::string invite;
+    // The INVITE of a call hung up before any answer may still be sent again.
+    do {
+        invite = sua::test::receive_starting(peer_, "INVITE ", wait);
+    } while (!invite.empty() && !seen_calls_.insert(sua::test::header_value(invite, "Call-ID")).second);
     if (invite.empty()) return "";
     const size_t start = std::string("INVITE ").size();
     return invite.substr(start, invite.find(' ', start) - start);

@@ -2,6 +2,7 @@
 // contacts before the start, and a default account that calls a scripted SIP peer.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,7 @@ protected:
 
     sua::test::SipPeer peer_;
     std::string db_;
+
+private:
+    std::set<std::string> seen_calls_;
 };
