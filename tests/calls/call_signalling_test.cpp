@@ -114,6 +114,23 @@ TEST_F(CallSignallingTest, OutgoingCallAnsweredAfterDigestChallenge) {
     EXPECT_EQ(info.state_text, "CONFIRMED");
 }
 
+TEST_F(CallSignallingTest, EarlyMediaFromSessionProgress) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 183, "Session Progress", peer.port(), "",
+                      peer_sdp(kPeerRtpPort, "0 101")),
+              port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_EARLY).last_status, 183);
+    EXPECT_EQ(reports.wait_media(call, CALL_MEDIA_ACTIVE).call, call);
+    CallInfo info;
+    ASSERT_EQ(call_get_info(call, &info), SUCCESS);
+    EXPECT_EQ(info.codec, "PCMU");
+    peer.send(respond(invite, 480, "Temporarily Unavailable", peer.port()), port);
+    EXPECT_EQ(reports.wait_media(call, CALL_MEDIA_NONE).call, call);  // early media ends
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 480);
+}
+
 TEST_F(CallSignallingTest, FinalErrorEndsOutgoingCallWithItsStatus) {
     CallId call = INVALID_ID;
     ASSERT_EQ(call_make_call(acc, "<" + peer_uri() + ">", 0, nullptr, &call), SUCCESS);
