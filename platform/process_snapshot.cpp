@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -84,19 +83,35 @@ bool SamePath(const SnapshotModule& module, const Mapping& mapping) {
            std::strncmp(module.path, mapping.path, kept) == 0;
 }
 
-// Read through the kernel, which reports a page it cannot read instead of faulting.
-bool ReadOwnMemory(std::uint64_t address, void* out, std::size_t size) {
-    iovec local{out, size};
-    iovec remote{reinterpret_cast<void*>(address), size};
-    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
-}
+// Memory read by passing it through a pipe: the kernel reports a page it cannot read as an
+// error instead of a fault, and needs no permission to look at the process.
+class MemoryProbe {
+public:
+    MemoryProbe() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~MemoryProbe() {
+        if (fds_[0] >= 0) close(fds_[0]);
+        if (fds_[1] >= 0) close(fds_[1]);
+    }
+    MemoryProbe(const MemoryProbe&) = delete;
+    MemoryProbe& operator=(const MemoryProbe&) = delete;
+    bool Read(std::uint64_t address, void* out, std::size_t size) {
+        if (fds_[1] < 0) return false;
+        if (write(fds_[1], reinterpret_cast<const void*>(address), size) != static_cast<ssize_t>(size)) return false;
+        return read(fds_[0], out, size) == static_cast<ssize_t>(size);
+    }
 
-bool StartsElfFile(const Mapping& mapping) {
+private:
+    int fds_[2];
+};
+
+bool StartsElfFile(const Mapping& mapping, MemoryProbe& probe) {
     if (!mapping.readable || mapping.offset != 0 || mapping.path_length == 0 || mapping.path[0] != '/') {
         return false;
     }
     char magic[4];
-    return ReadOwnMemory(mapping.start, magic, sizeof(magic)) && std::memcmp(magic, kElfMagic, 4) == 0;
+    return probe.Read(mapping.start, magic, sizeof(magic)) && std::memcmp(magic, kElfMagic, 4) == 0;
 }
 
 void CollectModules(ProcessSnapshot& snapshot) {
@@ -105,13 +120,14 @@ void CollectModules(ProcessSnapshot& snapshot) {
     const char* cursor = g_mapsText;
     Mapping mapping;
     SnapshotModule* current = nullptr;
+    MemoryProbe probe;
     while (NextMapping(cursor, mapping)) {
         if (current && SamePath(*current, mapping)) {
             current->size = mapping.end - current->base;
             continue;
         }
         current = nullptr;
-        if (!StartsElfFile(mapping) || snapshot.module_count == kMaxSnapshotModules) continue;
+        if (!StartsElfFile(mapping, probe) || snapshot.module_count == kMaxSnapshotModules) continue;
         current = &snapshot.modules[snapshot.module_count++];
         current->base = mapping.start;
         current->size = mapping.end - mapping.start;
