@@ -309,12 +309,17 @@ bool WriteStack(int fd, StackRange stack) {
     static const unsigned char zeros[4096] = {};
     std::uint64_t done = 0;
     while (done < stack.size) {
-        const std::uint64_t page = stack.size - done < sizeof(zeros) ? stack.size - done : sizeof(zeros);
-        const void* from = reinterpret_cast<const void*>(stack.start + done);
-        if (!WriteAll(fd, from, page)) {
-            if (errno != EFAULT || !WriteAll(fd, zeros, page)) return false;
+        const std::uint64_t left = stack.size - done;
+        const std::size_t page = left < sizeof(zeros) ? static_cast<std::size_t>(left) : sizeof(zeros);
+        const long written = WriteProcessMemory(fd, stack.start + done, page);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EFAULT) {
+            if (!WriteAll(fd, zeros, page)) return false;
+            done += page;
+            continue;
         }
-        done += page;
+        if (written <= 0) return false;
+        done += static_cast<std::uint64_t>(written);
     }
     return true;
 }

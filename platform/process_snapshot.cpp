@@ -98,7 +98,7 @@ public:
     MemoryProbe& operator=(const MemoryProbe&) = delete;
     bool Read(std::uint64_t address, void* out, std::size_t size) {
         if (fds_[1] < 0) return false;
-        if (write(fds_[1], reinterpret_cast<const void*>(address), size) != static_cast<ssize_t>(size)) return false;
+        if (WriteProcessMemory(fds_[1], address, size) != static_cast<long>(size)) return false;
         return read(fds_[0], out, size) == static_cast<ssize_t>(size);
     }
 
@@ -173,6 +173,10 @@ void CollectThreads(ProcessSnapshot& snapshot) {
 }
 
 }  // namespace
+
+long WriteProcessMemory(int fd, std::uint64_t address, std::size_t size) {
+    return syscall(SYS_write, fd, address, size);
+}
 
 void TakeProcessSnapshot(ProcessSnapshot& snapshot) {
     CollectThreads(snapshot);

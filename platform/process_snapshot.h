@@ -28,6 +28,11 @@ struct ProcessSnapshot {
 // first mapping to the end of its last). Entries beyond the limits are left out.
 void TakeProcessSnapshot(ProcessSnapshot& snapshot);
 
+// Writes `size` bytes of the process's memory at `address` to a file straight through the
+// kernel: an unreadable page gives an error (EFAULT) instead of a fault, and no memory checker
+// of the build judges the raw stack bytes. Returns what write(2) returns.
+long WriteProcessMemory(int fd, std::uint64_t address, std::size_t size);
+
 // The end of the readable mapping that holds `address`, or 0 when none does.
 std::uint64_t ReadableMappingEnd(std::uint64_t address);
 
