@@ -8,8 +8,8 @@
 namespace sua::test {
 namespace {
 
-constexpr unsigned kRtpPort = 41000;
-constexpr unsigned kPeerRtpPort = 41900;
+constexpr unsigned kRtpPort = 21000;
+constexpr unsigned kPeerRtpPort = 21900;
 
 class CallSignallingTest : public CallFixture {
 protected:

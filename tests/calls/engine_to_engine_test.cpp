@@ -8,9 +8,9 @@
 namespace sua::test {
 namespace {
 
-constexpr unsigned kRtpA = 42000;
-constexpr unsigned kRtpB = 42100;
-constexpr unsigned kRtpC = 42200;
+constexpr unsigned kRtpA = 22000;
+constexpr unsigned kRtpB = 22100;
+constexpr unsigned kRtpC = 22200;
 
 std::vector<std::string> args(unsigned rtp_port, std::vector<std::string> more = {}) {
     std::vector<std::string> all = {"--rtp-port", std::to_string(rtp_port)};

@@ -10,7 +10,7 @@
 namespace sua::test {
 namespace {
 
-constexpr unsigned kRtpPort = 41600;
+constexpr unsigned kRtpPort = 21600;
 constexpr auto kSippRuns = std::chrono::seconds(20);
 
 unsigned free_udp_port() {
