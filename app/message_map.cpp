@@ -12,6 +12,7 @@
 #include "app/popup_menus.h"
 #include "app/right_panels.h"
 #include "app/skin_text.h"
+#include "app/sound_levels.h"
 #include "app/system_settings.h"
 #include "app/talk_time.h"
 #include "app/tray_icon.h"
@@ -93,6 +94,9 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
             return true;
         case TIMER_DELETE_CONTACT:
             OnDeleteContactTick(*this);
+            return true;
+        case TIMER_LEVEL_METER:
+            OnLevelMeterTick();
             return true;
         case TIMER_DELETE_ACCOUNT:
             OnDeleteAccountTick(*this);

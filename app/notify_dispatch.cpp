@@ -4,10 +4,13 @@
 #include "app/account_lists.h"
 #include "app/account_notify.h"
 #include "app/account_slots.h"
+#include "app/advanced_settings.h"
+#include "app/call_recording.h"
 #include "app/call_state_tables.h"
 #include "app/dialling.h"
 #include "app/directory_notify.h"
 #include "app/directory_panel.h"
+#include "app/hardware_test.h"
 #include "app/history_notify.h"
 #include "app/history_panel.h"
 #include "app/lines.h"
@@ -16,10 +19,13 @@
 #include "app/popup_menus.h"
 #include "app/right_panels.h"
 #include "app/skin_text.h"
+#include "app/sound_device_lists.h"
+#include "app/sound_levels.h"
 #include "platform/shell.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
 #include "uikit/list.h"
+#include "uikit/progress.h"
 
 namespace {
 
@@ -109,10 +115,36 @@ void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
     SelectFirstRow("desk_answer_list");
     FillAccountList();
     SelectFirstRow("acnt_list");
+    FillAdvancedSettings();
     if (NoAccountConfigured()) PrepareFirstAccountForm(window);
 }
 
-void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) { OpenPanel(window, PANEL_VOLUME); }
+void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) {
+    window.SetTimer(TIMER_LEVEL_METER, kVolumePanelMeterPeriodMs);
+    FillSoundDeviceLists(window);
+    OpenPanel(window, PANEL_VOLUME);
+}
+
+void OnRecordClick(CMainDlgWnd& window, TNotifyUI&) { ToggleRecording(window); }
+
+void OnHardwareTestClick(CMainDlgWnd& window, TNotifyUI&) { SetHardwareTest(window, !window.m_hwTestRunning); }
+
+void OnRecordingFolderOpenClick(CMainDlgWnd&, TNotifyUI&) { OpenRecordingFolder(); }
+
+void OnRecordingFolderChooseClick(CMainDlgWnd& window, TNotifyUI&) { ChooseRecordingFolder(window); }
+
+void OnAdvancedApplyClick(CMainDlgWnd&, TNotifyUI&) { ApplyAdvancedSettings(); }
+
+void OnSoundDeviceSelect(CMainDlgWnd&, TNotifyUI&) { OnSoundDeviceSelected(); }
+
+int SliderValue(const TNotifyUI& msg) {
+    const auto* slider = dynamic_cast<const uikit::CProgressUI*>(msg.pSender);
+    return slider ? slider->GetValue() : 0;
+}
+
+void OnMicrophoneSlider(CMainDlgWnd&, TNotifyUI& msg) { OnMicrophoneSliderChanged(SliderValue(msg)); }
+
+void OnSpeakerSlider(CMainDlgWnd&, TNotifyUI& msg) { OnSpeakerSliderChanged(SliderValue(msg)); }
 
 void OnDialClick(CMainDlgWnd&, TNotifyUI&) { OnDialButtonClick(); }
 
@@ -131,6 +163,11 @@ const NotifyRow kSetFocusRows[] = {
     {Match::kWholeName, "stat_ext", OnAccountLabelFocus},
 };
 
+const NotifyRow kValueChangedRows[] = {
+    {Match::kWholeName, "slider_mic", OnMicrophoneSlider},
+    {Match::kWholeName, "slider_spk", OnSpeakerSlider},
+};
+
 const NotifyRow kClickRows[] = {
     {Match::kWholeName, "sys_ico", OnSystemIconClick},
     {Match::kWholeName, "btn_help", OnHelpClick},
@@ -139,6 +176,7 @@ const NotifyRow kClickRows[] = {
     {Match::kWholeName, "btn_hang", OnHangClick},
     {Match::kWholeName, "link_url", OnMakerAddressClick},
     {Match::kNamePart, "btn_num_", OnKeypadClick},
+    {Match::kWholeName, "call_rcd", OnRecordClick},
     {Match::kWholeName, "more_line_sel", ClosePanel},
     {Match::kWholeName, "history_sel", ClosePanel},
     {Match::kWholeName, "directory_sel", ClosePanel},
@@ -192,12 +230,18 @@ const NotifyRow kClickRows[] = {
     {Match::kWholeName, "acnt_new_btn", OnAccountNewButtonClick},
     {Match::kWholeName, "acnt_new", OnAccountNewClick},
     {Match::kWholeName, "acnt_del", OnAccountDeleteClick},
+    {Match::kWholeName, "hw_test", OnHardwareTestClick},
+    {Match::kWholeName, "rcd_path_bro", OnRecordingFolderOpenClick},
+    {Match::kWholeName, "rcd_path_sel", OnRecordingFolderChooseClick},
+    {Match::kWholeName, "adv_apply", OnAdvancedApplyClick},
     {Match::kWholeName, "his_type_all", OnHistoryAllClick},
     {Match::kWholeName, "his_type_missed", OnHistoryMissedClick},
 };
 
 const NotifyRow kItemSelectRows[] = {
     {Match::kWholeName, "acnt_list", OnAccountListSelect},
+    {Match::kWholeName, "mic_list", OnSoundDeviceSelect},
+    {Match::kWholeName, "spk_list", OnSoundDeviceSelect},
     {Match::kWholeName, "more_line_cfg_list", OnLineAccountSelect},
 };
 
@@ -216,6 +260,7 @@ struct NotifyTable {
 const NotifyTable kTables[] = {
     {uikit::kNotifySetFocus, kSetFocusRows},
     {uikit::kNotifyItemSelect, kItemSelectRows},
+    {uikit::kNotifyValueChanged, kValueChangedRows},
     {uikit::kNotifyClick, kClickRows},
     {uikit::kNotifySelectChanged, kSelectChangedRows},
 };

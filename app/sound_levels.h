@@ -1,0 +1,12 @@
+// Microphone and speaker of the volume panel: the level meters and the two level sliders.
+#pragma once
+
+// Period of the meters while the volume panel is open; calls run them faster.
+constexpr unsigned kVolumePanelMeterPeriodMs = 300;
+
+// The sound device's signal levels into mic_detect and spk_detect (0..255, shown unscaled).
+void OnLevelMeterTick();
+// Slider steps 1..100: the gain of the device's capture (microphone) or playback (speaker) side
+// changes at once and the step is kept for the next start.
+void OnMicrophoneSliderChanged(int step);
+void OnSpeakerSliderChanged(int step);
