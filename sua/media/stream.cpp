@@ -60,7 +60,7 @@ bool Stream::receives() const {
 
 void Stream::put_frame(const int16_t* samples) {
     std::lock_guard lock(send_mutex_);
-    if (!dtmf_queue_.empty() && config_.tx_event_payload_type >= 0 && sends()) {
+    if (dtmf_pending()) {
         send_dtmf_step();
     } else if (sends()) {
         send_audio(samples);
@@ -69,11 +69,17 @@ void Stream::put_frame(const int16_t* samples) {
     send_report_when_due();
 }
 
+// Nothing feeds the call this frame; queued digits still go out.
 void Stream::skip_frame() {
     std::lock_guard lock(send_mutex_);
+    if (dtmf_pending()) send_dtmf_step();
     tx_timestamp_ += kStreamFrameSamples;
     talk_spurt_start_ = true;
     send_report_when_due();
+}
+
+bool Stream::dtmf_pending() const {
+    return !dtmf_queue_.empty() && config_.tx_event_payload_type >= 0 && sends();
 }
 
 void Stream::send_report_when_due() {

@@ -81,6 +81,7 @@ private:
         int64_t timestamp;
     };
     bool sends() const;
+    bool dtmf_pending() const;
     bool receives() const;
     void send_audio(const int16_t* samples);
     void send_dtmf_step();

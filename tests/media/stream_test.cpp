@@ -57,6 +57,20 @@ TEST(Stream, SendsDigitsAsEventsReportedOnceEach) {
     EXPECT_TRUE(pair.a.digits.empty());
 }
 
+// A call nobody feeds (no sound device or port connected) still sends its digits.
+TEST(Stream, SendsDigitsWhileNothingFeedsIt) {
+    StreamPair pair(CodecKind::Pcmu, false, 0);
+    pair.open();
+    ASSERT_EQ(pair.a.stream->dial_dtmf("5"), SUCCESS);
+    std::vector<int16_t> ignored(kStreamFrameSamples);
+    for (int frame = 0; frame < 30; ++frame) {
+        pair.a.stream->skip_frame();
+        pair.deliver();
+        pair.b.stream->get_frame(ignored.data());
+    }
+    EXPECT_EQ(pair.b.digits, (std::vector<int>{'5'}));
+}
+
 TEST(Stream, DirectionDecidesWhatFlows) {
     StreamPair pair(CodecKind::Pcmu, false, 0);
     pair.open();
