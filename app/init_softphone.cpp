@@ -1,6 +1,7 @@
 // The last step of the main window's creation: fixed controls, settings and the engine.
 #include "app/account_registration.h"
 #include "app/call_state_tables.h"
+#include "app/desk_phone_bridge.h"
 #include "app/engine_events.h"
 #include "app/key_tone.h"
 #include "app/lines.h"
@@ -49,6 +50,7 @@ void CMainDlgWnd::InitSoftphone() {
     m_softphoneStarted = true;
 
     g_engineEventHandlers.reg_state = OnRegState;
+    InstallDeskPhoneBridge();
     ResumeEngineEvents();
     if (StartSipEngine(QueuedEngineCallbacks(), AskGoOnWithOtherPort) == EngineStart::kWithoutEngine) {
         return;

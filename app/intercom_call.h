@@ -1,0 +1,21 @@
+// The intercom call: the call the phone places from the default account to an outside call's
+// own local address, so that the exchange rings the desk phone registered there. The engine
+// prints both ends of such a call the same way.
+#pragma once
+
+#include <string>
+
+#include "sua/sua.h"
+
+// Id of the intercom call; -1 when there is none.
+extern sua::CallId g_intercomCallId;
+
+// The phone placed this call itself and it is addressed to its own local address. Both are
+// checked: a caller whose From merely equals its To must never be joined into a call.
+bool IsIntercomCall(const sua::CallInfo& info);
+
+// Calls the desk phone at that local address; false when the engine refused the call.
+bool PlaceIntercomCall(const std::string& local_address);
+
+// Ends the intercom call, when there is one. Its id stays until the engine reports the end.
+void HangUpIntercomCall();

@@ -1,0 +1,110 @@
+// Rules of the desk-phone bridge that need no second party: which call is the intercom call,
+// and what the user is told when the desk phone cannot be called (the engine is not running,
+// so every call request is refused).
+#include <gtest/gtest.h>
+
+#include "app/account_slots.h"
+#include "app/default_account.h"
+#include "app/desk_phone_bridge.h"
+#include "app/intercom_call.h"
+#include "app/lines.h"
+#include "tests/app_calling/fake_screen.h"
+#include "uikit/headless/headless_backend.h"
+#include "uikit/kit.h"
+
+namespace {
+
+constexpr const char* kOwnAddress = "<sip:100@127.0.0.1:5070>";
+
+sua::CallInfo Call(sua::CallId id, const std::string& local, const std::string& remote) {
+    sua::CallInfo info;
+    info.id = id;
+    info.local_info = local;
+    info.remote_info = remote;
+    return info;
+}
+
+class DeskPhoneRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(uikit::InitUiKit(uikit::BackendKind::kHeadless));
+        backend_ = static_cast<uikit::headless::HeadlessBackend*>(uikit::ActiveBackend());
+        for (const auto& [name, text] : {std::pair{"uistr_remote_ok", "Remote connected"},
+                                         std::pair{"uistr_local_ok", "Local handle connected"},
+                                         std::pair{"uistr_dial_local_err", "Connect local handle failed."},
+                                         std::pair{"uistr_dial_local_retry", "Retry?"}})
+            screen_.controls[name].text = text;
+        SetCallScreen(&screen_);
+        ResetLines();
+        InstallDeskPhoneBridge();
+        g_accounts = {};
+        g_accounts[0].phone_type = true;
+        g_defaultAccount = 0;
+    }
+    void TearDown() override {
+        g_defaultAccount = -1;
+        g_accounts = {};
+        ResetLines();
+        SetCallScreen(nullptr);
+        uikit::ShutdownUiKit();
+    }
+
+    FakeScreen screen_;
+    uikit::headless::HeadlessBackend* backend_ = nullptr;
+};
+
+TEST_F(DeskPhoneRulesTest, IntercomCallIsTheOwnCallToItsOwnAddress) {
+    struct Case {
+        const char* what;
+        sua::CallId known_intercom;
+        sua::CallInfo call;
+        bool intercom;
+    };
+    const Case cases[] = {
+        {"the placed call to the own address", 4, Call(4, kOwnAddress, kOwnAddress), true},
+        {"the placed call, ends printed differently", 4, Call(4, kOwnAddress, "<sip:100@127.0.0.1:5071>"), false},
+        {"a caller whose From equals its To", 4, Call(6, kOwnAddress, kOwnAddress), false},
+        {"no intercom call placed", -1, Call(-1, kOwnAddress, kOwnAddress), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_intercomCallId = c.known_intercom;
+        EXPECT_EQ(IsIntercomCall(c.call), c.intercom);
+    }
+    g_intercomCallId = -1;
+}
+
+TEST_F(DeskPhoneRulesTest, RefusedIntercomCallLeavesTheTalkOnThePc) {
+    g_lineCallIds[0] = 3;
+    OnDeskPhoneCallConfirmed(Call(3, kOwnAddress, "<sip:2001@127.0.0.1:5080>"));
+    EXPECT_TRUE(g_remoteAnswered);
+    EXPECT_EQ(g_intercomCallId, -1);
+    EXPECT_EQ(screen_.Text("stat_inter"), "Remote connected");
+    ASSERT_EQ(backend_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(backend_->MessageBoxes()[0].text, "Connect local handle failed.");
+    EXPECT_EQ(backend_->MessageBoxes()[0].type, uikit::MB_ICONQUESTION);
+}
+
+TEST_F(DeskPhoneRulesTest, RefusedRetryShowsNothingMore) {
+    uikit::headless::Responder responder;
+    responder.message_box = [](const uikit::headless::MessageBoxCall&) { return uikit::IDOK; };
+    backend_->SetResponder(responder);
+    g_lineCallIds[0] = 3;
+    g_remoteAnswered = true;
+    g_intercomCallId = 4;
+    OnDeskPhoneCallDisconnected(Call(4, kOwnAddress, kOwnAddress));
+    ASSERT_EQ(backend_->MessageBoxes().size(), 1u);
+    EXPECT_EQ(backend_->MessageBoxes()[0].text, "Retry?");
+    EXPECT_EQ(g_intercomCallId, -1);
+    EXPECT_TRUE(g_remoteAnswered);
+}
+
+TEST_F(DeskPhoneRulesTest, OutsideCallsOnOtherLinesLeaveTheBridgeAlone) {
+    g_lineCallIds[1] = 7;
+    OnDeskPhoneCallConfirmed(Call(7, kOwnAddress, "<sip:2001@127.0.0.1:5080>"));
+    EXPECT_FALSE(g_remoteAnswered);
+    EXPECT_EQ(screen_.Text("stat_inter"), "");
+    EXPECT_TRUE(backend_->MessageBoxes().empty());
+}
+
+}  // namespace
