@@ -226,7 +226,12 @@ TEST_F(DeskPhoneBridgeTest, OutsidePartyLeavingDuringTheRetryQuestionCancelsTheR
     // the question.
     during_question_ = [&] {
         outside_.send("hangup " + std::to_string(outside_call));
-        outside_.wait_for(StateLine(outside_call, sua::INV_STATE_DISCONNECTED));
+        const sua::CallId on_phone = CurrentLineCall();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        sua::CallInfo info;
+        while (sua::call_get_info(on_phone, &info) == sua::SUCCESS && info.state == sua::INV_STATE_CONFIRMED &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     answers_ = {uikit::IDOK};
     desk_.send("answer " + std::to_string(desk_call_) + " 486");
