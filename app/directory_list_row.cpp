@@ -4,11 +4,9 @@
 #include "app/directory_query.h"
 #include "app/list_row_controls.h"
 #include "app/skin_text.h"
-#include "app/text_encoding.h"
 
 namespace {
 
-std::string Kept(const std::string& text, size_t max_bytes) { return AnsiToUtf8(CutToBytes(text, max_bytes)); }
 
 uikit::CHorizontalLayoutUI* RowButtons() {
     constexpr const char* kButton = "showhtml=\"true\" maxwidth=\"30\" width=\"20\" height=\"20\"";
@@ -34,9 +32,9 @@ uikit::CButtonUI* EmailButton(const std::string& email, bool english_widths) {
 ContactEntry ReadContactEntry(const ResultRow& row) {
     ContactEntry contact;
     contact.id = row.Number("id");
-    contact.name = Kept(row.Text("name"), kContactNameMaxBytes);
-    contact.phone = Kept(row.Text("phone"), kContactPhoneMaxBytes);
-    contact.email = Kept(row.Text("email"), kContactEmailMaxBytes);
+    contact.name = KeptText(row.Text("name"), kContactNameMaxBytes);
+    contact.phone = KeptText(row.Text("phone"), kContactPhoneMaxBytes);
+    contact.email = KeptText(row.Text("email"), kContactEmailMaxBytes);
     contact.type = row.Number("type");
     return contact;
 }

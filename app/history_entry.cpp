@@ -2,14 +2,8 @@
 
 #include "app/call_history_rows.h"
 #include "app/database.h"
+#include "app/list_row_controls.h"
 #include "app/talk_time.h"
-#include "app/text_encoding.h"
-
-namespace {
-
-std::string Kept(const std::string& text, size_t max_bytes) { return AnsiToUtf8(CutToBytes(text, max_bytes)); }
-
-}  // namespace
 
 HistoryEntry ReadHistoryEntry(const ResultRow& row) {
     HistoryEntry entry;
@@ -17,10 +11,10 @@ HistoryEntry ReadHistoryEntry(const ResultRow& row) {
     entry.type = row.Number("type");
     entry.answered = row.Number("answered");
     entry.length = row.Text("length");
-    entry.number = Kept(row.Text("number"), kHistoryTextMaxBytes);
-    entry.time = Kept(row.Text("time"), kHistoryTimeMaxBytes);
-    entry.name = Kept(row.Text("name"), kHistoryTextMaxBytes);
-    entry.display_name = Kept(row.Text("display_name"), kHistoryTextMaxBytes);
+    entry.number = KeptText(row.Text("number"), kHistoryTextMaxBytes);
+    entry.time = KeptText(row.Text("time"), kHistoryTimeMaxBytes);
+    entry.name = KeptText(row.Text("name"), kHistoryTextMaxBytes);
+    entry.display_name = KeptText(row.Text("display_name"), kHistoryTextMaxBytes);
     return entry;
 }
 

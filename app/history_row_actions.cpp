@@ -30,8 +30,8 @@ uikit::CControlUI* SelectedRowButton(const char* button_name) {
 std::optional<CopiedCall> ReadCall(int row_id) {
     std::optional<CopiedCall> call;
     ReadRows(SelectHistoryRowStatement(row_id), [&](const ResultRow& row) {
-        call = CopiedCall{AnsiToUtf8(CutToBytes(row.Text("number"), kHistoryTextMaxBytes)),
-                          AnsiToUtf8(CutToBytes(row.Text("display_name"), kHistoryTextMaxBytes))};
+        call = CopiedCall{KeptText(row.Text("number"), kHistoryTextMaxBytes),
+                          KeptText(row.Text("display_name"), kHistoryTextMaxBytes)};
     });
     return call;
 }

@@ -1,6 +1,9 @@
 #include "app/list_row_controls.h"
 
 #include "app/skin_text.h"
+#include "app/text_encoding.h"
+
+std::string KeptText(std::string_view stored, size_t max_bytes) { return CutToBytes(AnsiToUtf8(stored), max_bytes); }
 
 uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes) {
     auto* button = new uikit::CButtonUI;

@@ -8,6 +8,9 @@
 #include "uikit/button.h"
 #include "uikit/list.h"
 
+// A stored text as a row keeps it: valid UTF-8, at most max_bytes, never cut inside a character.
+std::string KeptText(std::string_view stored, size_t max_bytes);
+
 // A button that shows the same image whether normal, hot or pushed. image_text is the kit's
 // image attribute ("delete.png" or "file='dial.bmp' mask='#FFFF00FF'").
 uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes);
