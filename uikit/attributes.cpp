@@ -73,6 +73,7 @@ std::optional<int> ParseInt(std::string_view value) {
     int result = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
     if (ec != std::errc() || ptr != value.data() + value.size()) return std::nullopt;
+    if (result > kMaxAttributeNumber || result < -kMaxAttributeNumber) return std::nullopt;
     return result;
 }
 

@@ -14,7 +14,11 @@ namespace uikit {
 // pairs before it are returned.
 AttributeList ParseAttributeList(std::string_view text);
 
+// Numbers in attributes stay within this magnitude, so sums of sizes cannot overflow.
+inline constexpr int kMaxAttributeNumber = 100000;
+
 bool ParseBool(std::string_view value);  // "true" (any case) is true, anything else false
+// A decimal number within kMaxAttributeNumber, or nullopt.
 std::optional<int> ParseInt(std::string_view value);
 // "l,t,r,b"; missing trailing numbers are 0.
 std::optional<UiRect> ParseRect(std::string_view value);

@@ -213,12 +213,16 @@ bool UiCanvas::DrawImage(const UiRect& control_rect, const ImageSpec& spec) {
 void UiCanvas::DrawText(const UiRect& rect, std::string_view text, UiColor color, int font,
                         UINT style, bool html, std::vector<UiRect>* link_rects) {
     if (text.empty() || rect.IsEmpty()) return;
+    // Pango takes only valid UTF-8; broken sequences show as replacement characters.
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string checked(valid);
+    g_free(valid);
     Layout layout(pango_cairo_create_layout(cr_));
     StyledText styled;
     if (html) {
-        BuildStyled(ParseInlineMarkup(text), manager_, font, styled);
+        BuildStyled(ParseInlineMarkup(checked), manager_, font, styled);
     } else {
-        styled.text.assign(text);
+        styled.text = std::move(checked);
     }
     PangoFontDescription* desc = Describe(manager_.GetFont(font), false, false);
     pango_layout_set_font_description(layout.get(), desc);

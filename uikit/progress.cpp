@@ -54,10 +54,11 @@ void CProgressUI::PaintStatusImage(UiCanvas& canvas) {
     if (max_ <= min_) return;
     UiRect fore = pos_;
     long span = max_ - min_;
+    long done = value_ - min_;
     if (horizontal_) {
-        fore.right = pos_.left + static_cast<int>(pos_.Width() * (value_ - min_) / span);
+        fore.right = pos_.left + static_cast<int>(pos_.Width() * done / span);
     } else {
-        fore.top = pos_.bottom - static_cast<int>(pos_.Height() * (value_ - min_) / span);
+        fore.top = pos_.bottom - static_cast<int>(pos_.Height() * done / span);
     }
     if (fore.IsEmpty()) return;
     if (fore_image_.empty()) {

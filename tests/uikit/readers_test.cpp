@@ -45,6 +45,9 @@ TEST(AttributeTextTest, ReadsValueFormats) {
     EXPECT_EQ(ParseInt("-12"), -12);
     EXPECT_FALSE(ParseInt("12px"));
     EXPECT_FALSE(ParseInt("99999999999"));
+    EXPECT_EQ(ParseInt("100000"), 100000);
+    EXPECT_FALSE(ParseInt("-100001"));
+    EXPECT_FALSE(ParseRect("-2147483648,0,2147483647,0"));
     EXPECT_TRUE(ParseBool("TRUE"));
     EXPECT_FALSE(ParseBool("1"));
 }
