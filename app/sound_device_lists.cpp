@@ -18,9 +18,10 @@ void FillCombo(std::string_view name, const std::vector<SoundDeviceRow>& rows) {
     uikit::CComboUI* combo = FindCombo(name);
     if (!combo) return;
     combo->RemoveAll();
+    // The rows' font markup is drawn in the drop-down and in the combo's own box.
+    combo->ApplyAttributeList("itemshowhtml=\"true\"");
     for (const SoundDeviceRow& row : rows) {
         auto* item = new uikit::CListLabelElementUI;
-        item->SetShowHtml(true);
         item->SetFixedHeight(22);
         item->SetText(row.text);
         item->SetUserData(std::to_string(row.device));
