@@ -169,5 +169,25 @@ TEST_F(BuilderTest, MissingOrBrokenPicturesDrawNothing) {
     EXPECT_EQ(PixelAfterPaint(window, {95, 45}), 0xFF00FF00u);
 }
 
+TEST_F(BuilderTest, ClickOnAPaintedLinkRaisesLinkWithItsIndex) {
+    TestWindow window(R"(<VerticalLayout>
+        <Text name="help" height="50" showhtml="true" text="{a}first{/a}  and  {a mailto:x@y}second{/a}"/>
+      </VerticalLayout>)");
+    ASSERT_TRUE(window.Open(100, 50));
+    PixelAfterPaint(window, {0, 0});
+    auto* text = window.Find<CTextUI>("help");
+    ASSERT_EQ(text->GetLinkRects().size(), 2u);
+    const UiRect& second = text->GetLinkRects()[1];
+    ASSERT_FALSE(second.IsEmpty());
+    std::vector<WPARAM> links;
+    window.on_notify = [&](TNotifyUI& msg) {
+        if (msg.sType == "link") links.push_back(msg.wParam);
+    };
+    LPARAM at = MAKELPARAM_XY((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    window.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(links, (std::vector<WPARAM>{1}));
+}
+
 }  // namespace
 }  // namespace uikit::testing
