@@ -100,7 +100,6 @@ public:
 
     void Show(bool show, bool activate) override {
         if (show) {
-            gtk_window_set_accept_focus(GTK_WINDOW(window_), activate);
             gtk_widget_show(window_);
             if (activate) gtk_window_present(GTK_WINDOW(window_));
             shown_ = true;
