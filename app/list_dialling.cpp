@@ -13,10 +13,9 @@ std::string ContactDialNumber(const std::string& number, bool internal) {
     return internal ? number : kOutsideLinePrefix + number;
 }
 
-bool DialFromList(const std::string& number) {
-    if (CurrentLineCall() != -1) return false;
+void DialFromList(const std::string& number) {
+    if (CurrentLineCall() != -1) return;
     Screen().SetText("edit_dialnum", number);
     Screen().Show("edit_dialnum", !number.empty());
     DialOrAnswer();
-    return true;
 }

@@ -14,5 +14,5 @@ std::string HistoryOutsideNumber(const std::string& number);
 std::string ContactDialNumber(const std::string& number, bool internal);
 
 // Puts the number into the dial box and dials it; does nothing while the current line holds
-// a call. Returns whether the dial was tried.
-bool DialFromList(const std::string& number);
+// a call.
+void DialFromList(const std::string& number);

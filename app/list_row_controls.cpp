@@ -30,12 +30,10 @@ uikit::CControlUI* EnclosingListRow(uikit::CControlUI* control) {
     return nullptr;
 }
 
-bool SelectEnclosingRow(uikit::CControlUI* control) {
+void SelectEnclosingRow(uikit::CControlUI* control) {
     uikit::CControlUI* row = EnclosingListRow(control);
     uikit::IListItemUI* item = row ? uikit::AsListItem(row) : nullptr;
-    if (!item || !item->GetOwner()) return false;
-    item->GetOwner()->SelectItem(item->GetIndex());
-    return true;
+    if (item && item->GetOwner()) item->GetOwner()->SelectItem(item->GetIndex());
 }
 
 uikit::CListUI* FindListControl(std::string_view name) {

@@ -19,8 +19,8 @@ uikit::CLabelUI* RowLabel(const char* name, const std::string& attributes, const
 
 // The list row (a list container element) that holds the control; nullptr when none does.
 uikit::CControlUI* EnclosingListRow(uikit::CControlUI* control);
-// The row's list selects the row that holds the control; false when the control is in no row.
-bool SelectEnclosingRow(uikit::CControlUI* control);
+// The row's list selects the row that holds the control, if any does.
+void SelectEnclosingRow(uikit::CControlUI* control);
 // The main window's list of that name; nullptr when missing.
 uikit::CListUI* FindListControl(std::string_view name);
 // The row a list holds selected; nullptr for none.
