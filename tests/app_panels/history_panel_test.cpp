@@ -160,6 +160,33 @@ TEST_F(HistoryPanelTest, CopyingARowAddsAnInternalContactNamedByTheCaller) {
     EXPECT_EQ(Query("select count(*) from addr"), "3");
 }
 
+TEST_F(HistoryPanelTest, HostileCallerNamesAreShownAndCopiedUnchanged) {
+    const std::string long_name = std::string(60, '"') + "王小明";  // 69 bytes
+    const struct {
+        std::string display_name;
+        std::string shown;  // the list keeps 63 bytes, never cutting a character
+    } cases[] = {
+        {"O'Brien", "O'Brien"},
+        {"x'); delete from history; --", "x'); delete from history; --"},
+        {"\\ \" 100% %s %n {b}", "\\ \" 100% %s %n {b}"},
+        {long_name, long_name.substr(0, 63)},
+    };
+    std::vector<StoredCall> calls;
+    for (const auto& c : cases) {
+        const std::string minute = std::to_string(10 + calls.size());
+        calls.push_back({2, 2, "7007", "2026-03-02 08:" + minute + ":00", "0", c.display_name});
+    }
+    StartWith(calls, {});
+    Click("history");
+    for (int row = 0; row < 4; ++row) {
+        const auto& c = cases[3 - row];
+        EXPECT_EQ(RowItem("his_list", row, "call_ico"), c.shown) << row;
+        ClickInRow("his_list", row, "his_add_addr");
+        EXPECT_EQ(Query("select name from addr order by id desc limit 1"), c.shown) << row;
+    }
+    EXPECT_EQ(Query("select count(*) from history"), "4");
+}
+
 struct LanguageCase {
     int lang;
     Texts words;  // type and result of the missed call
