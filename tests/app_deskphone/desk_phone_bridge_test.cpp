@@ -19,10 +19,10 @@ namespace {
 
 using sua::test::PeerProcess;
 
-constexpr int kSipPort = 46000;
-constexpr int kRtpPort = 46100;
-constexpr int kDeskRtpPort = 46200;
-constexpr int kOutsideRtpPort = 46300;
+constexpr int kSipPort = 27000;
+constexpr int kRtpPort = 27100;
+constexpr int kDeskRtpPort = 27200;
+constexpr int kOutsideRtpPort = 27300;
 constexpr int kDeskTone = 1500;
 constexpr int kOutsideTone = 1000;
 
