@@ -12,10 +12,6 @@
 
 namespace {
 
-// Ports of this test program, apart from other programs that start phones.
-constexpr int kSipPort = 17310;
-constexpr int kRtpPort = 18310;
-
 std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"; }
 std::string Flag(bool value) { return value ? "'1'" : "'0'"; }
 
@@ -40,7 +36,7 @@ void AccountPhoneTest::RemoveAccountsFromEngine() {
 }
 
 void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
-    db_ = PrepareDatabase(kSipPort, kRtpPort);
+    db_ = PrepareDatabaseOnFreePorts();
     for (const StoredAccount& account : accounts) {
         RunSql(db_,
                "insert into account(phone_type,desk_answer_type,reg_isp,reg_disp_name,reg_srv,reg_user,reg_pwd,"
