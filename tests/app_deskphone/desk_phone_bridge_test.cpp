@@ -261,4 +261,19 @@ TEST_F(DeskPhoneBridgeTest, DeskPhoneAnsweredAfterTheOutsidePartyLeftEndsOnlyIts
     EXPECT_EQ(outside_.wait_for(StateLine(waiting, sua::INV_STATE_DISCONNECTED), std::chrono::milliseconds(0)), "");
 }
 
+TEST_F(DeskPhoneBridgeTest, NextAnsweredCallStopsTheDeskPhoneStillRingingForTheLastOne) {
+    const int first_call = OutsideAnswersAndDeskRings();
+    const int first_ring = desk_call_;
+    ASSERT_GE(first_ring, 0);
+    outside_.send("hangup " + std::to_string(first_call));
+    ASSERT_TRUE(PumpUntil([] { return !AnyLineBusy(); }));
+
+    OutsideAnswersAndDeskRings();
+    ASSERT_GE(desk_call_, 0);
+    EXPECT_NE(desk_call_, first_ring);
+    EXPECT_TRUE(DeskSees(first_ring, sua::INV_STATE_DISCONNECTED));
+    DeskAnswers();
+    EXPECT_TRUE(PumpUntil([] { return SpeakerLevel() == 0; }));
+}
+
 }  // namespace
