@@ -7,6 +7,7 @@
 #include <map>
 
 #include "uikit/gtk/gtk_keys.h"
+#include "uikit/gtk/menu_label.h"
 #include "uikit/kit.h"
 #include "uikit/messages.h"
 #include "uikit/window.h"
@@ -528,7 +529,7 @@ public:
         g_object_ref_sink(widget);
         for (const MenuItem& item : menu.items) {
             GtkWidget* entry = item.separator ? gtk_separator_menu_item_new()
-                                              : gtk_menu_item_new_with_label(item.text.c_str());
+                                              : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
             gtk_widget_set_sensitive(entry, item.enabled && !item.separator);
             if (!item.separator) {
                 g_object_set_data(G_OBJECT(entry), "uikit-id", GUINT_TO_POINTER(item.id));
