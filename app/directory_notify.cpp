@@ -12,6 +12,8 @@ void OnDirectorySearchClick(CMainDlgWnd&, uikit::TNotifyUI&) { SearchDirectory()
 
 void OnDirectorySortClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { SortDirectory(msg.pSender->GetName()); }
 
+void OnDirectoryHeaderClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { SortDirectoryByHeader(msg.pSender->GetName()); }
+
 void OnContactAddClick(CMainDlgWnd&, uikit::TNotifyUI&) { OpenNewContactForm(); }
 
 void OnContactApplyClick(CMainDlgWnd&, uikit::TNotifyUI&) { ApplyContactForm(); }

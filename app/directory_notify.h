@@ -12,6 +12,8 @@ void OnDirectorySortClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactAddClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactApplyClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactCancelClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+// "headerclick" of the column titles made list header cells: sorts by the column, descending.
+void OnDirectoryHeaderClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 // "click" of a contact row's items.
 void OnContactEditClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);

@@ -19,6 +19,13 @@ constexpr SortButtonPair kSortPairs[] = {
     {"addr_lastcall", 3, 7},
 };
 
+struct HeaderSort {
+    const char* header;
+    int kind;
+};
+
+constexpr HeaderSort kHeaderSorts[] = {{"ao_name", 1}, {"ao_number", 2}, {"ao_lastcall", 3}};
+
 }  // namespace
 
 void FillDirectoryList(int sort_kind, const std::string& key) {
@@ -47,4 +54,10 @@ void SortDirectory(std::string_view button_name) {
     if (!click) return;
     SwapSortButtons(*click);
     FillDirectoryList(click->kind, DirectorySearchKey());
+}
+
+void SortDirectoryByHeader(std::string_view header_name) {
+    for (const HeaderSort& sort : kHeaderSorts) {
+        if (header_name == sort.header) FillDirectoryList(sort.kind, DirectorySearchKey());
+    }
 }

@@ -15,3 +15,5 @@ void SearchDirectory();
 void ShowDirectoryOnOpen();
 // A sort button: swaps it for its partner and sorts the search box's key by its column.
 void SortDirectory(std::string_view button_name);
+// A column title as a list header cell: sorts by its column, descending, leaving the buttons.
+void SortDirectoryByHeader(std::string_view header_name);

@@ -1,5 +1,6 @@
 #include "app/history_notify.h"
 
+#include "app/call_history_rows.h"
 #include "app/history_panel.h"
 #include "app/history_query.h"
 #include "app/history_row_actions.h"
@@ -8,6 +9,14 @@
 void OnHistoryAllClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_ALL); }
 
 void OnHistoryMissedClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_MISSED); }
+
+void OnHistoryAllSelected(CMainDlgWnd&, uikit::TNotifyUI&) {
+    FillHistoryList(kHistorySortOldestFirst, HISTORY_FILTER_ALL, HISTORY_CONNECTED);
+}
+
+void OnHistoryMissedSelected(CMainDlgWnd&, uikit::TNotifyUI&) {
+    FillHistoryList(kHistorySortOldestFirst, HISTORY_FILTER_MISSED, HISTORY_RANG);
+}
 
 void OnHistorySortClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { SortHistory(msg.pSender->GetName()); }
 

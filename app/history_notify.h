@@ -10,6 +10,9 @@ void OnHistoryAllClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryMissedClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistorySortClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryClearClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+// "selectchanged" of the filter buttons made options: the list refills, the filter stays.
+void OnHistoryAllSelected(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+void OnHistoryMissedSelected(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 // "click" of a history row's buttons.
 void OnHistoryRedialClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryOutsideDialClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);

@@ -247,8 +247,16 @@ const NotifyRow kItemSelectRows[] = {
 
 const NotifyRow kSelectChangedRows[] = {
     {Match::kNamePart, "line_", OnLineSelected, true},
+    {Match::kWholeName, "his_type_all", OnHistoryAllSelected},
+    {Match::kWholeName, "his_type_missed", OnHistoryMissedSelected},
     {Match::kWholeName, "soft_phone", OnSoftPhoneSelected},
     {Match::kWholeName, "desk_phone", OnDeskPhoneSelected},
+};
+
+const NotifyRow kHeaderClickRows[] = {
+    {Match::kWholeName, "ao_name", OnDirectoryHeaderClick},
+    {Match::kWholeName, "ao_number", OnDirectoryHeaderClick},
+    {Match::kWholeName, "ao_lastcall", OnDirectoryHeaderClick},
 };
 
 struct NotifyTable {
@@ -263,6 +271,7 @@ const NotifyTable kTables[] = {
     {uikit::kNotifyValueChanged, kValueChangedRows},
     {uikit::kNotifyClick, kClickRows},
     {uikit::kNotifySelectChanged, kSelectChangedRows},
+    {uikit::kNotifyHeaderClick, kHeaderClickRows},
 };
 
 }  // namespace

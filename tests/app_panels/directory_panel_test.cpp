@@ -55,6 +55,14 @@ TEST_F(DirectoryPanelTest, SearchAllAndSortingUseTheSearchBox) {
     EXPECT_TRUE(Visible("addr_name_upper"));
     Click("addr_lastcall_upper");
     EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Bob", "Carol"}));
+    // Column titles made header cells sort descending by their column and leave the arrows.
+    Notify("headerclick", "ao_name");
+    EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Carol", "Bob"}));
+    Notify("headerclick", "ao_number");
+    EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Carol", "Bob"}));
+    Notify("headerclick", "ao_lastcall");
+    EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Carol", "Bob"}));
+    EXPECT_TRUE(Visible("addr_lastcall_down"));
     // Reopening lists newest first under the key typed earlier; the arrows stay.
     Click("directory");
     EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Carol", "Bob"}));

@@ -66,6 +66,12 @@ TEST_F(HistoryPanelTest, MissedFilterHoldsThroughSortingAndAllBringsEveryCallBac
     EXPECT_FALSE(Visible("his_number_down"));
     Click("his_dur_upper");
     EXPECT_EQ(Column("his_list", "call_num")[0], "2001");
+    // As options, the filter buttons would refill the list without changing the filter.
+    Notify("selectchanged", "his_type_missed");
+    EXPECT_EQ(Column("his_list", "call_num"), Texts{"6006"});
+    EXPECT_EQ(g_historyFilter, HISTORY_FILTER_ALL);
+    Notify("selectchanged", "his_type_all");
+    EXPECT_EQ(RowCount("his_list"), 6);
     // Reopening starts from every call newest first; the arrows stay as the last click left them.
     Click("his_type_missed");
     Click("history");
