@@ -18,7 +18,7 @@ int g_historyFilter = HISTORY_FILTER_ALL;
 
 namespace {
 
-// The count text is kept to what the original's count buffer held.
+// The count label holds at most 31 characters.
 constexpr size_t kCountTextCapacity = 32;
 
 constexpr SortButtonPair kSortPairs[] = {
