@@ -1,31 +1,16 @@
 // A call from the phone's calling code to sipp as the callee, through the cipher relay: the
 // phone enciphers, the relay deciphers for sipp and passes sipp's plain answers back.
-#include <arpa/inet.h>
-#include <sys/socket.h>
-
 #include "app/dialling.h"
 #include "app/lines.h"
 #include "app/account_slots.h"
 #include "app/ring_player.h"
 #include "tests/app_calling/calling_fixture.h"
 #include "tests/interop/child_process.h"
+#include "tests/interop/free_udp_port.h"
 
 namespace {
 
 constexpr unsigned kRtpPort = 25000;
-
-// A UDP port on 127.0.0.1 that nothing holds right now.
-unsigned FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t size = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-    close(fd);
-    return ntohs(local.sin_port);
-}
 
 class CallingInteropTest : public CallingFixture {
 protected:
@@ -33,10 +18,10 @@ protected:
 
     // sipp runs the scenario as the callee; the default account's registrar is the relay.
     void StartCallee(const std::string& scenario) {
-        const std::string sipp_port = std::to_string(FreeUdpPort());
-        const std::string relay_port = std::to_string(FreeUdpPort());
+        const std::string sipp_port = std::to_string(sua::test::free_udp_port());
+        const std::string relay_port = std::to_string(sua::test::free_udp_port());
         ASSERT_TRUE(sipp.start({KORVAN_SIPP, "-sf", std::string(KORVAN_CALLING_SCENARIOS) + "/" + scenario,
-                                "-i", "127.0.0.1", "-p", sipp_port, "-mp", std::to_string(FreeUdpPort()),
+                                "-i", "127.0.0.1", "-p", sipp_port, "-mp", std::to_string(sua::test::free_udp_port()),
                                 "-key", "relay_port", relay_port, "-m", "1", "-nostdin", "-timeout", "20s",
                                 "-timeout_error"},
                                false));

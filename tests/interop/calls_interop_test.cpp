@@ -1,10 +1,9 @@
 // Calls between the phone and sipp, through the cipher relay: the phone enciphers, the relay
 // deciphers for sipp and passes sipp's plain messages back.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include "child_process.h"
+#include "free_udp_port.h"
 #include "tests/calls/call_fixture.h"
 
 namespace sua::test {
@@ -12,18 +11,6 @@ namespace {
 
 constexpr unsigned kRtpPort = 21600;
 constexpr auto kSippRuns = std::chrono::seconds(20);
-
-unsigned free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t size = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-    close(fd);
-    return ntohs(local.sin_port);
-}
 
 std::string scenario(const char* name) { return std::string(KORVAN_SCENARIOS) + "/" + name; }
 

@@ -1,8 +1,6 @@
 // Registration against sipp as the registrar, through the cipher relay: the phone
 // enciphers, the relay deciphers for sipp and passes sipp's plain answers back.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,23 +8,11 @@
 
 #include "../sip/engine_fixture.h"
 #include "child_process.h"
+#include "free_udp_port.h"
 #include "sua/sip/endpoint.h"
 
 namespace sua::test {
 namespace {
-
-// A UDP port on 127.0.0.1 that nothing holds right now.
-unsigned free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t size = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-    close(fd);
-    return ntohs(local.sin_port);
-}
 
 // The scenario file with its "[status]" replaced, written to a fresh temporary file.
 std::string scenario_with_status(int code) {
