@@ -12,6 +12,7 @@
 #include "app/ring_player.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
+#include "tests/sip/loopback_engine.h"
 
 void GuiQueue::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -60,20 +61,7 @@ void CallingFixture::SetUp() {
     sua::config_default(&config);
     config.user_agent = "KORVAN-QLX";
     SetCallReportCallbacks(&config.cb, [this](std::function<void()> work) { gui.Post(std::move(work)); });
-    sua::LoggingConfig logging;
-    sua::logging_config_default(&logging);
-    logging.console_level = 0;
-    logging.level = 0;
-    ASSERT_EQ(sua::init(&config, &logging, nullptr), sua::SUCCESS);
-    sua::TransportConfig transport;
-    sua::transport_config_default(&transport);
-    transport.port = 0;
-    transport.bound_addr = "127.0.0.1";
-    ASSERT_EQ(sua::transport_create(sua::TransportType::UDP, transport, nullptr), sua::SUCCESS);
-    transport.port = rtp_port_;
-    ASSERT_EQ(sua::media_transports_create(transport), sua::SUCCESS);
-    ASSERT_EQ(sua::set_null_snd_dev(), sua::SUCCESS);
-    ASSERT_EQ(sua::start(), sua::SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(sua::test::start_loopback_engine(config, rtp_port_));
     port = sua::transport_port();
     peer_rtp_port = rtp_port_ + 900;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sua/sua.h"
+#include "tests/sip/loopback_engine.h"
 
 namespace sua::test {
 
@@ -92,20 +93,7 @@ protected:
         config.cb.on_call_media_state = [this](CallId call) {
             reports.add(CallReport::Media, call);
         };
-        LoggingConfig logging;
-        logging_config_default(&logging);
-        logging.console_level = 0;
-        logging.level = 0;
-        ASSERT_EQ(init(&config, &logging, nullptr), SUCCESS);
-        TransportConfig transport;
-        transport_config_default(&transport);
-        transport.port = 0;
-        transport.bound_addr = "127.0.0.1";
-        ASSERT_EQ(transport_create(TransportType::UDP, transport, nullptr), SUCCESS);
-        transport.port = rtp_port_;
-        ASSERT_EQ(media_transports_create(transport), SUCCESS);
-        ASSERT_EQ(set_null_snd_dev(), SUCCESS);
-        ASSERT_EQ(start(), SUCCESS);
+        ASSERT_NO_FATAL_FAILURE(start_loopback_engine(config, rtp_port_));
         port = transport_port();
         AccConfig account;
         acc_config_default(&account);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sua/sua.h"
+#include "tests/sip/loopback_engine.h"
 
 namespace sua::test {
 
@@ -47,18 +48,7 @@ protected:
             if (on_report) on_report();
             reports.add(acc);
         };
-        LoggingConfig logging;
-        logging_config_default(&logging);
-        logging.console_level = 0;
-        logging.level = 0;
-        ASSERT_EQ(init(&config, &logging, nullptr), SUCCESS);
-        TransportConfig transport;
-        transport_config_default(&transport);
-        transport.port = 0;
-        transport.bound_addr = "127.0.0.1";
-        ASSERT_EQ(transport_create(TransportType::UDP, transport, nullptr), SUCCESS);
-        ASSERT_EQ(set_null_snd_dev(), SUCCESS);
-        ASSERT_EQ(start(), SUCCESS);
+        ASSERT_NO_FATAL_FAILURE(start_loopback_engine(config));
         port = transport_port();
     }
     void TearDown() override { destroy(); }
