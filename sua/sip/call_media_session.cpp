@@ -28,6 +28,15 @@ void next_version(SessionMedia& media) {
     media.sdp_version = std::max(media.sdp_version + 1, ntp_seconds_now());
 }
 
+// The next description of the call's session on its RTP transport, before its media lines.
+LocalSdp next_description(SessionMedia& media, const RtpAddress& rtp, const std::string& contact) {
+    next_version(media);
+    LocalSdp sdp = sdp_on_transport(rtp, contact);
+    sdp.session_id = media.sdp_session_id;
+    sdp.session_version = media.sdp_version;
+    return sdp;
+}
+
 CallMediaStatus status_of(const SessionMedia& media, const NegotiatedStream& stream) {
     if (media.local_hold) return CALL_MEDIA_LOCAL_HOLD;
     if (stream.remote_hold) return CALL_MEDIA_REMOTE_HOLD;
@@ -39,10 +48,7 @@ CallMediaStatus status_of(const SessionMedia& media, const NegotiatedStream& str
 std::string CallEngine::local_offer(CallRecord& call, MediaDirection direction) {
     RtpAddress rtp;
     if (!media_.transport(call.id, &rtp)) return {};
-    next_version(call.media);
-    LocalSdp sdp = sdp_on_transport(rtp, call.dialog.local_contact);
-    sdp.session_id = call.media.sdp_session_id;
-    sdp.session_version = call.media.sdp_version;
+    LocalSdp sdp = next_description(call.media, rtp, call.dialog.local_contact);
     sdp.codecs = media_.enabled_codecs();
     sdp.direction = direction;
     call.media.offered = sdp.codecs;
@@ -52,10 +58,7 @@ std::string CallEngine::local_offer(CallRecord& call, MediaDirection direction) 
 std::string CallEngine::local_answer(CallRecord& call, const OfferChoice& choice) {
     RtpAddress rtp;
     if (!media_.transport(call.id, &rtp)) return {};
-    next_version(call.media);
-    LocalSdp sdp = sdp_on_transport(rtp, call.dialog.local_contact);
-    sdp.session_id = call.media.sdp_session_id;
-    sdp.session_version = call.media.sdp_version;
+    LocalSdp sdp = next_description(call.media, rtp, call.dialog.local_contact);
     sdp.codecs = {choice.stream.codec};
     sdp.telephone_event_pt = choice.stream.telephone_event_pt;
     sdp.direction = answer_direction(choice.stream.remote_direction, call.media.local_hold);
