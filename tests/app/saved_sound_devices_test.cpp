@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/saved_sound_devices.h"
+#include "tests/app/fake_sound_device.h"
 
 namespace {
-
-sua::SndDevInfo Device(const char* name, unsigned inputs, unsigned outputs) {
-    sua::SndDevInfo info;
-    info.name = name;
-    info.input_count = inputs;
-    info.output_count = outputs;
-    return info;
-}
 
 TEST(SavedSoundDevicesTest, BothNamesMustBeFoundInTheirDirection) {
     const sua::SndDevInfo devices[] = {

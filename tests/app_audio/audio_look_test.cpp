@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"
+#include "tests/app/fake_sound_device.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/app/test_database.h"
 #include "uikit/kit.h"
@@ -34,13 +35,6 @@ public:
     void Use(SoundDevicePair chosen) override { in_use_ = chosen; }
 
 private:
-    static sua::SndDevInfo Device(const char* name, unsigned inputs, unsigned outputs) {
-        sua::SndDevInfo device;
-        device.name = name;
-        device.input_count = inputs;
-        device.output_count = outputs;
-        return device;
-    }
     SoundDevicePair in_use_{1, 0};
 };
 

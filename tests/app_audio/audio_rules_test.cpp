@@ -10,16 +10,9 @@
 #include "app/port_text.h"
 #include "app/sound_device_lists.h"
 #include "platform/open_folder.h"
+#include "tests/app/fake_sound_device.h"
 
 namespace {
-
-sua::SndDevInfo Device(const char* name, unsigned inputs, unsigned outputs) {
-    sua::SndDevInfo device;
-    device.name = name;
-    device.input_count = inputs;
-    device.output_count = outputs;
-    return device;
-}
 
 std::vector<int> DevicesOf(const std::vector<SoundDeviceRow>& rows) {
     std::vector<int> devices;

@@ -3,6 +3,7 @@
 
 #include "app/right_panels.h"
 #include "app/system_settings.h"
+#include "tests/app/fake_sound_device.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 
 bool operator==(const SoundDevicePair& a, const SoundDevicePair& b) {
@@ -13,14 +14,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 using VolumePanelTest = AudioPhoneTest;
-
-sua::SndDevInfo Device(const char* name, unsigned inputs, unsigned outputs) {
-    sua::SndDevInfo device;
-    device.name = name;
-    device.input_count = inputs;
-    device.output_count = outputs;
-    return device;
-}
 
 TEST_F(VolumePanelTest, OpeningListsTheDevicesAndSelectsThoseInUse) {
     struct Case {
