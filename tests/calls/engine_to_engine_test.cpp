@@ -23,13 +23,18 @@ std::string state_line(int call, int state) {
     return "state " + std::to_string(call) + " " + std::to_string(state) + " ";
 }
 
+// The id of the next call b reports arriving ("incoming 4 ..."); -1 when none came.
+int next_incoming(PeerProcess& b) {
+    const std::string incoming = b.wait_for("incoming ");
+    return incoming.empty() ? -1 : std::stoi(incoming.substr(9));
+}
+
 // An established call from a to b; returns the ids on both sides.
 std::pair<int, int> connect(PeerProcess& a, PeerProcess& b) {
     const int out = a.call(b.uri());
     EXPECT_GE(out, 0);
-    const std::string incoming = b.wait_for("incoming ");
-    EXPECT_FALSE(incoming.empty());
-    const int in = incoming.empty() ? -1 : std::stoi(incoming.substr(9));
+    const int in = next_incoming(b);
+    EXPECT_GE(in, 0);
     EXPECT_FALSE(a.wait_for(state_line(out, INV_STATE_CONNECTING)).empty());
     EXPECT_FALSE(a.wait_for(state_line(out, INV_STATE_CONFIRMED)).empty());
     EXPECT_FALSE(b.wait_for(state_line(in, INV_STATE_CONFIRMED)).empty());
@@ -111,9 +116,8 @@ TEST(EngineToEngine, CallerCancelsRingingCall) {
     PeerProcess a(args(kRtpA));
     PeerProcess b(args(kRtpB, {"--auto-answer", "180"}));
     const int out = a.call(b.uri());
-    const std::string incoming = b.wait_for("incoming ");
-    ASSERT_FALSE(incoming.empty());
-    const int in = std::stoi(incoming.substr(9));
+    const int in = next_incoming(b);
+    ASSERT_GE(in, 0);
     EXPECT_EQ(a.wait_for(state_line(out, INV_STATE_EARLY)), state_line(out, INV_STATE_EARLY) + "180");
     EXPECT_EQ(a.command("hangup " + std::to_string(out), "ok"), "ok");
     EXPECT_EQ(b.wait_for(state_line(in, INV_STATE_DISCONNECTED)),
@@ -150,9 +154,8 @@ TEST(EngineToEngine, CallToAnotherCallsLocalInfoSeesItselfAsRemote) {
     PeerProcess a(args(kRtpA));
     PeerProcess b(args(kRtpB, {"--auto-answer", "180"}));
     const int out = a.call(b.uri());
-    const std::string incoming = b.wait_for("incoming ");
-    ASSERT_FALSE(incoming.empty());
-    const int in = std::stoi(incoming.substr(9));
+    const int in = next_incoming(b);
+    ASSERT_GE(in, 0);
     const std::string info = b.command("info " + std::to_string(in), "info ");
     const std::string local = info.substr(info.find("local=") + 6, info.find(" remote=") - info.find("local=") - 6);
     EXPECT_EQ(local, "<" + b.uri() + ">");
