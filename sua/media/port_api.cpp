@@ -18,6 +18,43 @@ Status with_tone_generator(MediaPort* port, Action action) {
     return action(*tones);
 }
 
+// Puts a file player or recorder into the bridge and keeps it under the next id of its kind.
+template <typename Port, typename Id>
+Status keep_in_bridge(media::EngineState& engine, std::unique_ptr<Port> port,
+                      std::map<Id, media::PortRecord<Port>>& kept, Id& next_id, Id* id) {
+    ConfSlot slot = INVALID_ID;
+    const Status status = engine.bridge->add_port(port.get(), &slot);
+    if (status != SUCCESS) return status;
+    *id = next_id++;
+    kept[*id] = {std::move(port), slot};
+    return SUCCESS;
+}
+
+// The bridge slot of a kept player or recorder; INVALID_ID when there is none.
+template <typename Kept>
+ConfSlot kept_slot(Kept media::EngineState::*kept, typename Kept::key_type id) {
+    auto lock = media::engine_lock();
+    media::EngineState* engine = media::engine_state();
+    if (!engine) return INVALID_ID;
+    const Kept& ports = engine->*kept;
+    auto found = ports.find(id);
+    return found == ports.end() ? INVALID_ID : found->second.slot;
+}
+
+// Takes a kept player or recorder out of the bridge and closes it.
+template <typename Kept>
+Status destroy_kept(Kept media::EngineState::*kept, typename Kept::key_type id) {
+    auto lock = media::engine_lock();
+    media::EngineState* engine = media::engine_state();
+    if (!engine) return E_NOT_INITIALIZED;
+    Kept& ports = engine->*kept;
+    auto found = ports.find(id);
+    if (found == ports.end()) return E_NOT_FOUND;
+    engine->bridge->remove_port(found->second.slot);
+    ports.erase(found);
+    return SUCCESS;
+}
+
 }  // namespace
 
 Status tonegen_create(unsigned clock_rate, unsigned channel_count, unsigned samples_per_frame,
@@ -74,32 +111,12 @@ Status player_create(const std::string& filename, unsigned options, PlayerId* id
     auto lock = media::engine_lock();
     media::EngineState* engine = media::engine_state();
     if (!engine) return E_NOT_INITIALIZED;
-    ConfSlot slot = INVALID_ID;
-    status = engine->bridge->add_port(player.get(), &slot);
-    if (status != SUCCESS) return status;
-    *id = engine->next_player++;
-    engine->players[*id] = {std::move(player), slot};
-    return SUCCESS;
+    return keep_in_bridge(*engine, std::move(player), engine->players, engine->next_player, id);
 }
 
-ConfSlot player_get_conf_port(PlayerId id) {
-    auto lock = media::engine_lock();
-    media::EngineState* engine = media::engine_state();
-    if (!engine) return INVALID_ID;
-    auto found = engine->players.find(id);
-    return found == engine->players.end() ? INVALID_ID : found->second.slot;
-}
+ConfSlot player_get_conf_port(PlayerId id) { return kept_slot(&media::EngineState::players, id); }
 
-Status player_destroy(PlayerId id) {
-    auto lock = media::engine_lock();
-    media::EngineState* engine = media::engine_state();
-    if (!engine) return E_NOT_INITIALIZED;
-    auto found = engine->players.find(id);
-    if (found == engine->players.end()) return E_NOT_FOUND;
-    engine->bridge->remove_port(found->second.slot);
-    engine->players.erase(found);
-    return SUCCESS;
-}
+Status player_destroy(PlayerId id) { return destroy_kept(&media::EngineState::players, id); }
 
 Status recorder_create(const std::string& filename, unsigned enc_type, void* enc_param, long max_size,
                        unsigned options, RecorderId* id) {
@@ -112,31 +129,11 @@ Status recorder_create(const std::string& filename, unsigned enc_type, void* enc
     Status status = media::WavRecorder::create(filename, engine->bridge->clock_rate(),
                                                engine->bridge->frame_samples(), max_size, &recorder);
     if (status != SUCCESS) return status;
-    ConfSlot slot = INVALID_ID;
-    status = engine->bridge->add_port(recorder.get(), &slot);
-    if (status != SUCCESS) return status;
-    *id = engine->next_recorder++;
-    engine->recorders[*id] = {std::move(recorder), slot};
-    return SUCCESS;
+    return keep_in_bridge(*engine, std::move(recorder), engine->recorders, engine->next_recorder, id);
 }
 
-ConfSlot recorder_get_conf_port(RecorderId id) {
-    auto lock = media::engine_lock();
-    media::EngineState* engine = media::engine_state();
-    if (!engine) return INVALID_ID;
-    auto found = engine->recorders.find(id);
-    return found == engine->recorders.end() ? INVALID_ID : found->second.slot;
-}
+ConfSlot recorder_get_conf_port(RecorderId id) { return kept_slot(&media::EngineState::recorders, id); }
 
-Status recorder_destroy(RecorderId id) {
-    auto lock = media::engine_lock();
-    media::EngineState* engine = media::engine_state();
-    if (!engine) return E_NOT_INITIALIZED;
-    auto found = engine->recorders.find(id);
-    if (found == engine->recorders.end()) return E_NOT_FOUND;
-    engine->bridge->remove_port(found->second.slot);
-    engine->recorders.erase(found);
-    return SUCCESS;
-}
+Status recorder_destroy(RecorderId id) { return destroy_kept(&media::EngineState::recorders, id); }
 
 }  // namespace sua
