@@ -10,18 +10,16 @@ reference="$build/bench/bare_gtk_window"
 idle=${IDLE_SECONDS:-3}
 runs=${RUNS:-3}
 
+source "$(dirname "$0")/../../tests/virtual_display.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+start_virtual_display "$work"
 
 now_ms() { date +%s%3N; }
 

@@ -9,18 +9,14 @@ export KORVAN_SKIN_SHOTS=$2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 command -v Xvfb >/dev/null || { echo "missing Xvfb"; exit 77; }
 
+source "$(dirname "$0")/../virtual_display.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_virtual_display "$work"
 mkdir -p "$KORVAN_SKIN_SHOTS"
 "$program"
