@@ -10,7 +10,9 @@ bash scripts/install-deps.sh
 bash scripts/build.sh "$flavour"
 dir=build
 [ "$flavour" = sanitize ] && dir=build-sanitize
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks count; the desktop libraries' process-long caches are suppressed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p artifacts
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
