@@ -103,11 +103,7 @@ void bar_button(cairo_t* cr, int w, int h, Glyph glyph, Colour glyph_colour, Fac
 
 void line_icon(cairo_t* cr, int w, int h, Colour fill) {
     cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 2, 0, 2 * M_PI);
-    set_colour(cr, fill);
-    cairo_fill_preserve(cr);
-    set_colour(cr, rgb(0xFFFFFF, 0.35));
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    fill_and_outline(cr, fill, rgb(0xFFFFFF, 0.35), 1.2);
 }
 
 using Painter = std::function<void(cairo_t*, int, int, const std::string&, Script)>;

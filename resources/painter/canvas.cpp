@@ -37,6 +37,14 @@ PangoLayout* make_layout(cairo_t* cr, const std::string& text, const TextStyle& 
 
 void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
+void fill_and_outline(cairo_t* cr, Colour fill, Colour edge, double line_width) {
+    set_colour(cr, fill);
+    cairo_fill_preserve(cr);
+    set_colour(cr, edge);
+    cairo_set_line_width(cr, line_width);
+    cairo_stroke(cr);
+}
+
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius) {
     const double r = std::min(radius, std::min(w, h) / 2);
     cairo_new_sub_path(cr);

@@ -20,6 +20,8 @@ struct TextStyle {
 // Drawing helpers shared by the pictures; every call works on the cairo context it is given.
 void set_colour(cairo_t* cr, Colour c);
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// Fills the current path, then strokes its outline.
+void fill_and_outline(cairo_t* cr, Colour fill, Colour edge, double line_width);
 void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Colour top, Colour bottom);
 
 // Draws a text centred on (cx, cy), shrinking the font until it fits max_width.

@@ -23,11 +23,7 @@ void plain_button(cairo_t* cr, int w, int h, bool hot) {
 
 void radio(cairo_t* cr, int w, int h, bool hot, bool selected) {
     cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 1.5, 0, 2 * M_PI);
-    set_colour(cr, palette::kField);
-    cairo_fill_preserve(cr);
-    set_colour(cr, hot ? palette::kAccent : palette::kFieldEdge);
-    cairo_set_line_width(cr, 1.3);
-    cairo_stroke(cr);
+    fill_and_outline(cr, palette::kField, hot ? palette::kAccent : palette::kFieldEdge, 1.3);
     if (selected) {
         cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 5, 0, 2 * M_PI);
         set_colour(cr, palette::kAccent);
@@ -37,21 +33,14 @@ void radio(cairo_t* cr, int w, int h, bool hot, bool selected) {
 
 void checkbox(cairo_t* cr, int w, int h, bool selected) {
     rounded_rect(cr, 1.5, 1.5, w - 3, h - 3, 3);
-    set_colour(cr, selected ? palette::kAccent : palette::kField);
-    cairo_fill_preserve(cr);
-    set_colour(cr, selected ? palette::kAccentBottom : palette::kFieldEdge);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    fill_and_outline(cr, selected ? palette::kAccent : palette::kField,
+                     selected ? palette::kAccentBottom : palette::kFieldEdge, 1.2);
     if (selected) draw_glyph(cr, Glyph::kCheck, 2, 2, w - 4, palette::kWhite);
 }
 
 void combo_box(cairo_t* cr, int w, int h) {
     rounded_rect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    set_colour(cr, palette::kField);
-    cairo_fill_preserve(cr);
-    set_colour(cr, palette::kFieldEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    fill_and_outline(cr, palette::kField, palette::kFieldEdge, 1);
     set_colour(cr, palette::kPanelEdge);
     cairo_rectangle(cr, w - 20, 4, 1, h - 8);
     cairo_fill(cr);
@@ -60,11 +49,8 @@ void combo_box(cairo_t* cr, int w, int h) {
 
 void thumb(cairo_t* cr, int w, int h, bool hot) {
     cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 1.5, 0, 2 * M_PI);
-    set_colour(cr, hot ? palette::kAccent : palette::kField);
-    cairo_fill_preserve(cr);
-    set_colour(cr, hot ? palette::kAccentBottom : palette::kAccent);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    fill_and_outline(cr, hot ? palette::kAccent : palette::kField,
+                     hot ? palette::kAccentBottom : palette::kAccent, 2);
 }
 
 // Two 16-pixel rows: the empty track, then the filled part.

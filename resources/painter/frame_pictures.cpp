@@ -23,11 +23,7 @@ void main_background(cairo_t* cr, int w, int h) {
 
 void display_box(cairo_t* cr, int w, int h) {
     rounded_rect(cr, 0.5, 0.5, w - 1, h - 1, 5);
-    set_colour(cr, palette::kDisplay);
-    cairo_fill_preserve(cr);
-    set_colour(cr, palette::kDisplayEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    fill_and_outline(cr, palette::kDisplay, palette::kDisplayEdge, 1);
     // A soft sheen on the upper part; the lower part stays flat for the line icons.
     rounded_rect(cr, 1.5, 1.5, w - 3, std::min(h / 2.0, 30.0), 4);
     fill_vertical_gradient(cr, 1, std::min(h / 2.0, 30.0), palette::kDisplayTop,
@@ -50,11 +46,7 @@ void panel_background(cairo_t* cr, int w, int h) {
 
 void field(cairo_t* cr, int w, int h) {
     rounded_rect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    set_colour(cr, palette::kField);
-    cairo_fill_preserve(cr);
-    set_colour(cr, palette::kFieldEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    fill_and_outline(cr, palette::kField, palette::kFieldEdge, 1);
 }
 
 // Caption buttons are strips of equal cells: normal, then hot.
