@@ -5,6 +5,7 @@
 #include "uikit/canvas.h"
 #include "uikit/messages.h"
 #include "uikit/paint_manager.h"
+#include "uikit/utf8.h"
 #include "uikit/window.h"
 
 namespace uikit {
@@ -18,26 +19,6 @@ std::size_t CountChars(std::string_view text) {
         if (!IsContinuationByte(c)) ++count;
     }
     return count;
-}
-
-std::string EncodeUtf8(int cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 NativeWindow* NativeOf(CPaintManagerUI* manager) {
@@ -150,7 +131,11 @@ void CEditUI::DoEvent(TEventUI& event) {
             Invalidate();
             return;
         case UiEventType::kChar:
-            if (event.chKey >= 0x20 && event.chKey != 0x7F) TypeText(EncodeUtf8(event.chKey));
+            if (event.chKey >= 0x20 && event.chKey != 0x7F) {
+                std::string typed;
+                AppendUtf8(typed, static_cast<std::uint32_t>(event.chKey));
+                TypeText(typed);
+            }
             return;
         case UiEventType::kKeyDown:
             if (event.chKey == VK_BACK) Backspace();
