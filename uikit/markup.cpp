@@ -72,24 +72,17 @@ private:
     // Skips a comment ("<!" to the first "->") or a processing instruction ("<?" to "?>").
     // Returns false when the markup at pos_ is neither; sets failed_ when one is unterminated.
     bool SkipMiscMarkup() {
+        static constexpr std::pair<std::string_view, std::string_view> kOpenClose[] = {
+            {"<!", "->"}, {"<?", "?>"}};
         std::string_view rest = doc_.substr(pos_);
-        if (rest.substr(0, 2) == "<!") {
-            std::size_t end = doc_.find("->", pos_ + 2);
+        for (const auto& [open, close] : kOpenClose) {
+            if (rest.substr(0, open.size()) != open) continue;
+            std::size_t end = doc_.find(close, pos_ + open.size());
             if (end == std::string_view::npos) {
                 failed_ = true;
                 pos_ = doc_.size();
             } else {
-                pos_ = end + 2;
-            }
-            return true;
-        }
-        if (rest.substr(0, 2) == "<?") {
-            std::size_t end = doc_.find("?>", pos_ + 2);
-            if (end == std::string_view::npos) {
-                failed_ = true;
-                pos_ = doc_.size();
-            } else {
-                pos_ = end + 2;
+                pos_ = end + close.size();
             }
             return true;
         }
