@@ -89,21 +89,13 @@ void CButtonUI::DoEvent(TEventUI& event) {
             }
             return;
         case UiEventType::kButtonUp:
-            if (button_state_ & UISTATE_CAPTURED) {
-                button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (pos_.Contains(event.ptMouse)) Activate();
-            }
+            if (EndPress(event.ptMouse)) Activate();
             return;
         case UiEventType::kMouseEnter:
-            if (IsEnabled()) {
-                button_state_ |= UISTATE_HOT;
-                Invalidate();
-            }
+            if (IsEnabled()) SetHot(true);
             return;
         case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
+            SetHot(false);
             return;
         case UiEventType::kKeyDown:
             if (event.chKey == VK_SPACE || event.chKey == VK_RETURN) Activate();

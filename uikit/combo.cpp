@@ -126,23 +126,16 @@ void CComboUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UiEventType::kButtonDown:
         case UiEventType::kDblClick:
-            if (IsEnabled()) button_state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
+            BeginPress();
             return;
         case UiEventType::kButtonUp:
-            if (button_state_ & UISTATE_CAPTURED) {
-                button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (pos_.Contains(event.ptMouse)) Activate();
-            }
+            if (EndPress(event.ptMouse)) Activate();
             return;
         case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
+            SetHot(true);
             return;
         case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
+            SetHot(false);
             return;
         case UiEventType::kKeyDown:
             if (event.chKey == VK_UP && cur_sel_ > 0) SelectItem(cur_sel_ - 1);

@@ -252,4 +252,21 @@ void CControlUI::SelectEnclosingListRow() {
     }
 }
 
+void CControlUI::SetHot(bool hot) {
+    button_state_ = hot ? button_state_ | UISTATE_HOT : button_state_ & ~UISTATE_HOT;
+    Invalidate();
+}
+
+void CControlUI::BeginPress() {
+    if (IsEnabled()) button_state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
+    Invalidate();
+}
+
+bool CControlUI::EndPress(UiPoint released_at) {
+    if (!(button_state_ & UISTATE_CAPTURED)) return false;
+    button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+    Invalidate();
+    return pos_.Contains(released_at);
+}
+
 }  // namespace uikit

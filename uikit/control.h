@@ -168,6 +168,12 @@ protected:
     void SendNotify(const char* type, WPARAM wParam = 0, LPARAM lParam = 0);
     // Selects the list row that holds this control, if there is one.
     void SelectEnclosingListRow();
+    // The mouse entered (true) or left (false): sets or clears the hot state and repaints.
+    void SetHot(bool hot);
+    // A press that captures the mouse (only while enabled); repaints.
+    void BeginPress();
+    // Ends a captured press and repaints; true when it was released over the control.
+    bool EndPress(UiPoint released_at);
 
     UiRect pos_;
     UINT button_state_ = 0;

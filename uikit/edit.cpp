@@ -142,12 +142,10 @@ void CEditUI::DoEvent(TEventUI& event) {
             if (event.chKey == VK_RETURN) SendNotify(kNotifyReturn);
             return;
         case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
+            SetHot(true);
             return;
         case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
+            SetHot(false);
             return;
         case UiEventType::kButtonDown:
         case UiEventType::kButtonUp:

@@ -8,18 +8,7 @@
 namespace uikit {
 namespace {
 
-constexpr int kDefaultRowHeight = 22;
 constexpr int kDefaultHeaderHeight = 22;
-
-// Selects the row through its owner and reports the click; the row may be gone afterwards
-// (a receiver may rebuild the list), so only values copied beforehand are used.
-void PressRow(IListItemUI& row, bool double_click) {
-    IListOwnerUI* owner = row.GetOwner();
-    if (!owner) return;
-    int index = row.GetIndex();
-    owner->SelectItem(index);
-    owner->OnItemClick(index, double_click);
-}
 
 UiColor RowBackground(const IListItemUI& row, const ListItemStyle& style, UINT state) {
     if (row.IsSelected()) return style.selected_bk_color;
@@ -28,6 +17,16 @@ UiColor RowBackground(const IListItemUI& row, const ListItemStyle& style, UINT s
 }
 
 }  // namespace
+
+// The row may be gone after the click is reported (a receiver may rebuild the list), so only
+// values copied beforehand are used.
+void PressListRow(IListItemUI& row, bool double_click) {
+    IListOwnerUI* owner = row.GetOwner();
+    if (!owner) return;
+    int index = row.GetIndex();
+    owner->SelectItem(index);
+    owner->OnItemClick(index, double_click);
+}
 
 bool ListItemStyle::SetAttribute(std::string_view name, std::string_view value) {
     auto color = [&](UiColor& target) {
@@ -85,23 +84,16 @@ void CListHeaderItemUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UiEventType::kButtonDown:
         case UiEventType::kDblClick:
-            if (IsEnabled()) button_state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
+            BeginPress();
             return;
         case UiEventType::kButtonUp:
-            if (button_state_ & UISTATE_CAPTURED) {
-                button_state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (pos_.Contains(event.ptMouse)) SendNotify(kNotifyHeaderClick);
-            }
+            if (EndPress(event.ptMouse)) SendNotify(kNotifyHeaderClick);
             return;
         case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
+            SetHot(true);
             return;
         case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
+            SetHot(false);
             return;
         default:
             CLabelUI::DoEvent(event);
@@ -138,45 +130,6 @@ std::string CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 std::string CListLabelElementUI::GetClass() const { return "ListLabelElementUI"; }
 
-bool CListLabelElementUI::Select(bool selected) {
-    if (!IsEnabled()) return false;
-    selected_ = selected;
-    Invalidate();
-    return true;
-}
-
-UiSize CListLabelElementUI::EstimateSize(UiSize available) {
-    UiSize size = CLabelUI::EstimateSize(available);
-    if (size.cy == 0) size.cy = kDefaultRowHeight;
-    return size;
-}
-
-void CListLabelElementUI::DoEvent(TEventUI& event) {
-    switch (event.Type) {
-        case UiEventType::kButtonDown:
-        case UiEventType::kDblClick:
-            if (IsEnabled()) PressRow(*this, event.Type == UiEventType::kDblClick);
-            return;
-        case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
-            return;
-        case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
-            return;
-        case UiEventType::kButtonUp:
-            return;
-        default:
-            CLabelUI::DoEvent(event);
-    }
-}
-
-bool CListLabelElementUI::Activate() {
-    if (!CControlUI::Activate() || !owner_) return false;
-    return owner_->SelectItem(index_);
-}
-
 void CListLabelElementUI::PaintBkColor(UiCanvas& canvas) {
     if (!owner_) {
         CLabelUI::PaintBkColor(canvas);
@@ -203,45 +156,6 @@ void CListLabelElementUI::PaintText(UiCanvas& canvas) {
 }
 
 std::string CListContainerElementUI::GetClass() const { return "ListContainerElementUI"; }
-
-bool CListContainerElementUI::Select(bool selected) {
-    if (!IsEnabled()) return false;
-    selected_ = selected;
-    Invalidate();
-    return true;
-}
-
-UiSize CListContainerElementUI::EstimateSize(UiSize available) {
-    UiSize size = CContainerUI::EstimateSize(available);
-    if (size.cy == 0) size.cy = kDefaultRowHeight;
-    return size;
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event) {
-    switch (event.Type) {
-        case UiEventType::kButtonDown:
-        case UiEventType::kDblClick:
-            if (IsEnabled()) PressRow(*this, event.Type == UiEventType::kDblClick);
-            return;
-        case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
-            return;
-        case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
-            return;
-        case UiEventType::kButtonUp:
-            return;
-        default:
-            CContainerUI::DoEvent(event);
-    }
-}
-
-bool CListContainerElementUI::Activate() {
-    if (!CControlUI::Activate() || !owner_) return false;
-    return owner_->SelectItem(index_);
-}
 
 void CListContainerElementUI::PaintBkColor(UiCanvas& canvas) {
     UiColor color = 0;

@@ -85,50 +85,81 @@ public:
     std::string GetClass() const override;
 };
 
-class CListLabelElementUI : public CLabelUI, public IListItemUI {
+// Selects a pressed row through its owner and reports the click.
+void PressListRow(IListItemUI& row, bool double_click);
+
+// What a label row and a container row share: index, owner, selection, height and mouse.
+template <typename Base>
+class CListRowUI : public Base, public IListItemUI {
 public:
-    std::string GetClass() const override;
     int GetIndex() const override { return index_; }
     void SetIndex(int index) override { index_ = index; }
     IListOwnerUI* GetOwner() const override { return owner_; }
     void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
     bool IsSelected() const override { return selected_; }
-    bool Select(bool selected) override;
-    UiSize EstimateSize(UiSize available) override;
-    void DoEvent(TEventUI& event) override;
+
+    bool Select(bool selected) override {
+        if (!this->IsEnabled()) return false;
+        selected_ = selected;
+        this->Invalidate();
+        return true;
+    }
+
+    UiSize EstimateSize(UiSize available) override {
+        UiSize size = Base::EstimateSize(available);
+        if (size.cy == 0) size.cy = kDefaultHeight;
+        return size;
+    }
+
+    void DoEvent(TEventUI& event) override {
+        switch (event.Type) {
+            case UiEventType::kButtonDown:
+            case UiEventType::kDblClick:
+                if (this->IsEnabled()) PressListRow(*this, event.Type == UiEventType::kDblClick);
+                return;
+            case UiEventType::kMouseEnter:
+                this->SetHot(true);
+                return;
+            case UiEventType::kMouseLeave:
+                this->SetHot(false);
+                return;
+            case UiEventType::kButtonUp:
+                return;
+            default:
+                Base::DoEvent(event);
+        }
+    }
+
     // Selects the row through its owner.
-    bool Activate() override;
+    bool Activate() override {
+        if (!this->CControlUI::Activate() || !owner_) return false;
+        return owner_->SelectItem(index_);
+    }
+
+protected:
+    int index_ = -1;
+    IListOwnerUI* owner_ = nullptr;
+    bool selected_ = false;
+
+private:
+    static constexpr int kDefaultHeight = 22;
+};
+
+class CListLabelElementUI : public CListRowUI<CLabelUI> {
+public:
+    std::string GetClass() const override;
 
 protected:
     void PaintBkColor(UiCanvas& canvas) override;
     void PaintText(UiCanvas& canvas) override;
-
-private:
-    int index_ = -1;
-    IListOwnerUI* owner_ = nullptr;
-    bool selected_ = false;
 };
 
-class CListContainerElementUI : public CContainerUI, public IListItemUI {
+class CListContainerElementUI : public CListRowUI<CContainerUI> {
 public:
     std::string GetClass() const override;
-    int GetIndex() const override { return index_; }
-    void SetIndex(int index) override { index_ = index; }
-    IListOwnerUI* GetOwner() const override { return owner_; }
-    void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
-    bool IsSelected() const override { return selected_; }
-    bool Select(bool selected) override;
-    UiSize EstimateSize(UiSize available) override;
-    void DoEvent(TEventUI& event) override;
-    bool Activate() override;
 
 protected:
     void PaintBkColor(UiCanvas& canvas) override;
-
-private:
-    int index_ = -1;
-    IListOwnerUI* owner_ = nullptr;
-    bool selected_ = false;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {

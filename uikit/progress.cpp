@@ -146,12 +146,10 @@ void CSliderUI::DoEvent(TEventUI& event) {
             return;
         }
         case UiEventType::kMouseEnter:
-            button_state_ |= UISTATE_HOT;
-            Invalidate();
+            SetHot(true);
             return;
         case UiEventType::kMouseLeave:
-            button_state_ &= ~UISTATE_HOT;
-            Invalidate();
+            SetHot(false);
             return;
         default:
             CProgressUI::DoEvent(event);
