@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "app/account_slots.h"
 #include "app/carried_files.h"
@@ -105,4 +106,13 @@ void PhoneTest::Notify(const char* type, const char* control_name) {
     uikit::CControlUI* control = Control(control_name);
     ASSERT_NE(control, nullptr) << control_name;
     g_paintManager->SendNotify(control, type);
+}
+
+bool PhoneTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        if (backend_->Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ protected:
     // Raises a notification as the named control would.
     void Notify(const char* type, const char* control_name);
     uikit::CControlUI* Control(const char* name) const;
+    // Runs the window's posted work until the condition holds; false once `limit` has passed.
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5));
 
     uikit::headless::HeadlessBackend* backend_ = nullptr;
     // Answer given to yes/no questions.

@@ -1,8 +1,5 @@
 #include "tests/app_accounts/account_phone_fixture.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/account_slots.h"
 #include "app/database.h"
 #include "app/default_account.h"
@@ -58,16 +55,6 @@ void AccountPhoneTest::Restart() {
     g_defaultAccount = -1;
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(1000);
-}
-
-bool AccountPhoneTest::PumpUntil(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        backend_->Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void AccountPhoneTest::AnswerNextRegister(const Registrar& registrar, int code) {

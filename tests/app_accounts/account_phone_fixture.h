@@ -1,7 +1,6 @@
 // A phone on the headless kit whose accounts register with registrars on 127.0.0.1.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,6 @@ protected:
     void StartWith(const std::vector<StoredAccount>& accounts);
     // Quits (saving both tables) and starts again on the same data.
     void Restart();
-    // Runs queued engine reports until the condition holds; false when it never did.
-    bool PumpUntil(const std::function<bool()>& condition);
     // Answers the registrar's next REGISTER with the code and waits for the slot to take it.
     void AnswerNextRegister(const Registrar& registrar, int code);
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/account_slots.h"
 #include "app/call_state_tables.h"
@@ -19,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using sua::test::PeerProcess;
+
+// A call with a second engine takes longer to come up than the phone alone.
+constexpr std::chrono::seconds kCallWait(8);
 
 class RecordingCallTest : public AudioPhoneTest {
 protected:
@@ -37,15 +39,6 @@ protected:
         AudioPhoneTest::TearDown();
     }
 
-    // Runs the window's posted work until the condition holds, bounded.
-    bool PumpUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            if (backend_->Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
 
     static uintmax_t Size(const fs::path& path) {
         std::error_code error;
@@ -84,14 +77,14 @@ TEST_F(RecordingCallTest, TheRemotePartyJoinsARecordingOnceTheCallsMediaIsUp) {
     ASSERT_TRUE(g_recording);
     const fs::path file = fs::directory_iterator(folder_.path())->path();
     constexpr uintmax_t kBeforeCallBytes = 44 + 2 * 3200;  // a fifth of a second at 16 kHz
-    ASSERT_TRUE(PumpUntil([&] { return Size(file) >= kBeforeCallBytes; }));
+    ASSERT_TRUE(PumpUntil([&] { return Size(file) >= kBeforeCallBytes; }, kCallWait));
 
     Control("edit_dialnum")->SetText("200");
     Click("btn_dial");
-    ASSERT_TRUE(PumpUntil([&] { return MediaActive(g_lineCallIds[0]); }));
+    ASSERT_TRUE(PumpUntil([&] { return MediaActive(g_lineCallIds[0]); }, kCallWait));
     const uintmax_t at_media = Size(file);
     // Half a second of the call.
-    ASSERT_TRUE(PumpUntil([&] { return Size(file) >= at_media + 2 * 8000; }));
+    ASSERT_TRUE(PumpUntil([&] { return Size(file) >= at_media + 2 * 8000; }, kCallWait));
     Click("call_rcd");
     Click("btn_hang");
 

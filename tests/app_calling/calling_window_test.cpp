@@ -39,15 +39,6 @@ protected:
     void Key(int vk) { backend_->KeyDown(*window_, vk); }
     std::string Text(const char* name) const { return Control(name)->GetText(); }
     bool Shown(const char* name) const { return Control(name)->IsOwnVisible(); }
-    // Runs the window's posted work until the condition holds, bounded.
-    bool PumpUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            if (backend_->Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     std::string LineImage(const char* name) const {
         return static_cast<uikit::COptionUI*>(Control(name))->GetSelectedImage();
     }
