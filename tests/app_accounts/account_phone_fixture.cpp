@@ -42,6 +42,10 @@ void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
                    "," + Quoted(account.server) + "," + Quoted(account.user) + ",'secret'," +
                    Quoted(account.interval) + "," + Flag(account.enabled) + "," + Flag(account.is_default) + ")");
     }
+    StartAndTick();
+}
+
+void AccountPhoneTest::StartAndTick() {
     ASSERT_NE(Start(), nullptr);
     backend_->AdvanceClock(1000);
 }
@@ -53,8 +57,7 @@ void AccountPhoneTest::Restart() {
     window_->DestroyWindow();
     CloseDatabase();
     g_defaultAccount = -1;
-    ASSERT_NE(Start(), nullptr);
-    backend_->AdvanceClock(1000);
+    StartAndTick();
 }
 
 void AccountPhoneTest::AnswerNextRegister(const Registrar& registrar, int code) {

@@ -23,6 +23,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the phone and runs its one-second start-up tick.
+    void StartAndTick();
     // Starts the phone with these rows in table `account` and runs the start-up tick.
     void StartWith(const std::vector<StoredAccount>& accounts);
     // Quits (saving both tables) and starts again on the same data.

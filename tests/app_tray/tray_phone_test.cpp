@@ -1,6 +1,4 @@
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/about_box.h"
@@ -11,18 +9,16 @@
 #include "app/skin_text.h"
 #include "app/tray_icon.h"
 #include "sua/sua.h"
-#include "tests/app/phone_fixture.h"
-#include "tests/app_accounts/registrar.h"
+#include "tests/app_accounts/account_phone_fixture.h"
 
 namespace {
 
 using uikit::headless::MenuCall;
 
-class TrayPhoneTest : public PhoneTest {
+class TrayPhoneTest : public AccountPhoneTest {
 protected:
     void SetUp() override {
-        PhoneTest::SetUp();
-        g_defaultAccount = -1;
+        AccountPhoneTest::SetUp();
         uikit::headless::Responder responder;
         responder.message_box = [this](const uikit::headless::MessageBoxCall& call) {
             return (call.type & uikit::MB_BUTTON_MASK) == uikit::MB_YESNO ? question_answer_ : uikit::IDOK;
@@ -31,37 +27,9 @@ protected:
         backend_->SetResponder(responder);
         db_ = PrepareDatabaseOnFreePorts();
     }
-    void TearDown() override {
-        LeaveEngine();
-        PhoneTest::TearDown();
-    }
-    // Accounts leave the engine first, so its shut-down waits for no registrar.
-    void LeaveEngine() {
-        for (AccountSlot& slot : g_accounts) {
-            if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
-            slot.acc_id = -1;
-        }
-    }
-    void AddAccount(const std::string& server, const std::string& user, bool is_default) {
-        RunSql(db_, "insert into account(phone_type,desk_answer_type,reg_isp,reg_disp_name,reg_srv,reg_user,"
-                    "reg_pwd,reg_timeout,is_enable,is_default) values('0','0','ISP','Name','" +
-                        server + "','" + user + "','secret','60','1','" + (is_default ? "1" : "0") + "')");
-    }
-    // Starts the phone and runs its one-second start-up tick.
-    void StartAndTick() {
-        ASSERT_NE(Start(), nullptr);
-        backend_->AdvanceClock(1000);
-    }
     void Register(const Registrar& registrar, size_t slot) {
-        const std::string request = registrar.NextRegister();
-        ASSERT_FALSE(request.empty());
-        registrar.Answer(request, 200, sua::transport_port());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!g_accounts[slot].registered && std::chrono::steady_clock::now() < until) {
-            backend_->Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(g_accounts[slot].registered);
+        ASSERT_NO_FATAL_FAILURE(AnswerNextRegister(registrar, 200));
+        ASSERT_TRUE(PumpUntil([&] { return g_accounts[slot].registered; }));
     }
     std::vector<std::string> MenuTexts(size_t index) const {
         std::vector<std::string> texts;
@@ -72,7 +40,6 @@ protected:
     }
     void TrayEvent(uikit::LPARAM event) { window_->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, event); }
 
-    std::string db_;
     uikit::UINT menu_choice_ = 0;
 };
 
@@ -170,9 +137,8 @@ TEST_F(TrayPhoneTest, LeftClickShowsAHiddenWindowCentredWithItsPanelAndTheDialBu
 TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDefault) {
     Registrar first;
     Registrar third;
-    AddAccount(first.server(), "100", true);
-    AddAccount(third.server(), "300", false);
-    StartAndTick();
+    StartWith({{.server = first.server(), .user = "100", .is_default = true},
+               {.server = third.server(), .user = "300"}});
     Register(first, 0);
     third.NextRegister();  // not answered yet
 
@@ -199,13 +165,7 @@ TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDef
     EXPECT_EQ(Control("stat_ext")->GetText(), "{f 2}300{/f}");
 
     // The choice is stored at quit and holds after a new start.
-    LeaveEngine();
-    question_answer_ = uikit::IDYES;
-    window_->QuitApp();
-    window_->DestroyWindow();
-    CloseDatabase();
-    g_defaultAccount = -1;
-    StartAndTick();
+    Restart();
     EXPECT_EQ(g_defaultAccount, 1);
 }
 
