@@ -17,7 +17,7 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index)) return false;
     if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
     if (cur_sel_ >= index) ++cur_sel_;
-    Reindex();
+    ReindexRows(*this, 0);
     return true;
 }
 
@@ -25,12 +25,8 @@ bool CComboUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(contro
 
 bool CComboUI::RemoveAt(int index) {
     if (!CContainerUI::RemoveAt(index)) return false;
-    if (index == cur_sel_) {
-        cur_sel_ = -1;
-    } else if (index < cur_sel_) {
-        --cur_sel_;
-    }
-    Reindex();
+    cur_sel_ = SelectionAfterRemoval(cur_sel_, index);
+    ReindexRows(*this, 0);
     Invalidate();
     return true;
 }
@@ -41,26 +37,13 @@ void CComboUI::RemoveAll() {
     Invalidate();
 }
 
-void CComboUI::Reindex() {
-    for (int i = 0; i < GetCount(); ++i) {
-        if (IListItemUI* row = AsListItem(GetItemAt(i))) row->SetIndex(i);
-    }
-}
-
 bool CComboUI::SelectItem(int index, bool take_focus) {
     if (index == cur_sel_) return true;
     int old = cur_sel_;
-    if (cur_sel_ >= 0) {
-        if (IListItemUI* row = AsListItem(GetItemAt(cur_sel_))) row->Select(false);
-        cur_sel_ = -1;
-    }
-    CControlUI* control = GetItemAt(index);
-    IListItemUI* row = AsListItem(control);
-    if (!row || !row->Select(true)) {
+    if (!MoveSelectionMark(*this, cur_sel_, index)) {
         Invalidate();
         return false;
     }
-    cur_sel_ = index;
     if (take_focus) SetFocus();
     Invalidate();
     SendNotify(kNotifyItemSelect, static_cast<WPARAM>(index), old);
@@ -68,10 +51,7 @@ bool CComboUI::SelectItem(int index, bool take_focus) {
 }
 
 void CComboUI::OnItemClick(int index, bool activate) {
-    CControlUI* row = GetItemAt(index);
-    if (row && GetManager()) {
-        GetManager()->SendNotify(row, activate ? kNotifyItemActivate : kNotifyItemClick);
-    }
+    ReportRowClick(GetManager(), GetItemAt(index), activate);
 }
 
 std::string CComboUI::GetText() const {

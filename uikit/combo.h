@@ -35,7 +35,6 @@ public:
     void DoPaint(UiCanvas& canvas, const UiRect& dirty) override;
 
 private:
-    void Reindex();
     ListItemStyle style_;
     int cur_sel_ = -1;
     UiRect text_padding_;

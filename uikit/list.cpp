@@ -28,6 +28,32 @@ void PressListRow(IListItemUI& row, bool double_click) {
     owner->OnItemClick(index, double_click);
 }
 
+void ReindexRows(const CContainerUI& rows, int from) {
+    for (int i = from < 0 ? 0 : from; i < rows.GetCount(); ++i) {
+        if (IListItemUI* row = AsListItem(rows.GetItemAt(i))) row->SetIndex(i);
+    }
+}
+
+int SelectionAfterRemoval(int selected, int removed) {
+    if (removed == selected) return -1;
+    return removed < selected ? selected - 1 : selected;
+}
+
+bool MoveSelectionMark(const CContainerUI& rows, int& selected, int index) {
+    if (selected >= 0) {
+        if (IListItemUI* row = AsListItem(rows.GetItemAt(selected))) row->Select(false);
+        selected = -1;
+    }
+    IListItemUI* row = AsListItem(rows.GetItemAt(index));
+    if (!row || !row->Select(true)) return false;
+    selected = index;
+    return true;
+}
+
+void ReportRowClick(CPaintManagerUI* manager, CControlUI* row, bool activate) {
+    if (row && manager) manager->SendNotify(row, activate ? kNotifyItemActivate : kNotifyItemClick);
+}
+
 bool ListItemStyle::SetAttribute(std::string_view name, std::string_view value) {
     auto color = [&](UiColor& target) {
         if (auto c = ParseColor(value)) target = *c;
@@ -191,7 +217,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (!body_->AddAt(control, index)) return false;
     if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
     if (cur_sel_ >= index) ++cur_sel_;
-    Reindex(index);
+    ReindexRows(*body_, index);
     return true;
 }
 
@@ -199,12 +225,8 @@ bool CListUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control
 
 bool CListUI::RemoveAt(int index) {
     if (!body_->RemoveAt(index)) return false;
-    if (index == cur_sel_) {
-        cur_sel_ = -1;
-    } else if (index < cur_sel_) {
-        --cur_sel_;
-    }
-    Reindex(index);
+    cur_sel_ = SelectionAfterRemoval(cur_sel_, index);
+    ReindexRows(*body_, index);
     return true;
 }
 
@@ -219,34 +241,18 @@ CControlUI* CListUI::GetItemAt(int index) const { return body_->GetItemAt(index)
 
 int CListUI::GetItemIndex(CControlUI* control) const { return body_->GetItemIndex(control); }
 
-void CListUI::Reindex(int from) {
-    for (int i = from < 0 ? 0 : from; i < GetCount(); ++i) {
-        if (IListItemUI* row = AsListItem(GetItemAt(i))) row->SetIndex(i);
-    }
-}
-
 bool CListUI::SelectItem(int index, bool take_focus) {
     if (index == cur_sel_) return true;
     int old = cur_sel_;
-    if (cur_sel_ >= 0) {
-        if (IListItemUI* row = AsListItem(GetItemAt(cur_sel_))) row->Select(false);
-        cur_sel_ = -1;
-    }
-    CControlUI* control = GetItemAt(index);
-    IListItemUI* row = AsListItem(control);
-    if (!row || !row->Select(true)) return false;
-    cur_sel_ = index;
+    if (!MoveSelectionMark(*body_, cur_sel_, index)) return false;
     EnsureVisible(index);
-    if (take_focus) control->SetFocus();
+    if (take_focus) GetItemAt(index)->SetFocus();
     SendNotify(kNotifyItemSelect, static_cast<WPARAM>(index), old);
     return true;
 }
 
 void CListUI::OnItemClick(int index, bool activate) {
-    CControlUI* row = GetItemAt(index);
-    if (row && GetManager()) {
-        GetManager()->SendNotify(row, activate ? kNotifyItemActivate : kNotifyItemClick);
-    }
+    ReportRowClick(GetManager(), GetItemAt(index), activate);
 }
 
 void CListUI::EnsureVisible(int index) {

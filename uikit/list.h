@@ -88,6 +88,17 @@ public:
 // Selects a pressed row through its owner and reports the click.
 void PressListRow(IListItemUI& row, bool double_click);
 
+// Row bookkeeping a list and a combo share; `rows` is the container that holds the rows.
+// Numbers the rows from `from` on by their place.
+void ReindexRows(const CContainerUI& rows, int from);
+// The selected index once row `removed` is gone: -1 when it was the selected one.
+int SelectionAfterRemoval(int selected, int removed);
+// Unmarks row `selected` and marks row `index`; false, with nothing marked, when `index` is no
+// row or cannot be selected. `selected` follows.
+bool MoveSelectionMark(const CContainerUI& rows, int& selected, int index);
+// Raises "itemactivate" (double click) or "itemclick" for a row, when there is one.
+void ReportRowClick(CPaintManagerUI* manager, CControlUI* row, bool activate);
+
 // What a label row and a container row share: index, owner, selection, height and mouse.
 template <typename Base>
 class CListRowUI : public Base, public IListItemUI {
@@ -195,7 +206,6 @@ public:
     void DoEvent(TEventUI& event) override;
 
 private:
-    void Reindex(int from);
     CListHeaderUI* header_;
     CListBodyUI* body_;
     ListItemStyle style_;
