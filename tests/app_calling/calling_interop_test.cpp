@@ -6,7 +6,7 @@
 #include "app/ring_player.h"
 #include "tests/app_calling/calling_fixture.h"
 #include "tests/interop/child_process.h"
-#include "tests/interop/free_udp_port.h"
+#include "tests/sip/loopback_udp.h"
 
 namespace {
 

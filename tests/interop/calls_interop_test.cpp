@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "free_udp_port.h"
 #include "tests/calls/call_fixture.h"
+#include "tests/sip/loopback_udp.h"
 
 namespace sua::test {
 namespace {

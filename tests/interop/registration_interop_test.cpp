@@ -8,8 +8,8 @@
 
 #include "../sip/engine_fixture.h"
 #include "child_process.h"
-#include "free_udp_port.h"
 #include "sua/sip/endpoint.h"
+#include "tests/sip/loopback_udp.h"
 
 namespace sua::test {
 namespace {

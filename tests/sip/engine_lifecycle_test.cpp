@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "sipstack/crypto/sipcpe_crypto.h"
 #include "sua/log.h"
 #include "sua/sua.h"
+#include "tests/sip/loopback_udp.h"
 
 namespace sua::test {
 namespace {
@@ -114,19 +114,15 @@ TEST_F(LifecycleTest, InitStartsTheLogFileAfreshAndPerrorWritesToIt) {
 
 TEST_F(LifecycleTest, ATakenPortIsReportedSoTheCallerCanTryAnother) {
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in taken{};
-    taken.sin_family = AF_INET;
-    taken.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&taken), sizeof taken), 0);
-    socklen_t size = sizeof taken;
-    getsockname(holder, reinterpret_cast<sockaddr*>(&taken), &size);
+    const unsigned taken = bind_loopback_udp(holder);
+    ASSERT_NE(taken, 0u);
 
     ASSERT_EQ(create(), SUCCESS);
     ASSERT_EQ(init_quietly(), SUCCESS);
     TransportConfig cfg;
     transport_config_default(&cfg);
     cfg.bound_addr = "127.0.0.1";
-    cfg.port = ntohs(taken.sin_port);
+    cfg.port = taken;
     EXPECT_EQ(transport_create(TransportType::UDP, cfg, nullptr), E_ADDR_IN_USE);
     EXPECT_EQ(E_ADDR_IN_USE, 130048);
     cfg.port = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sua/sip/cipher_attachment.h"
+#include "tests/sip/loopback_udp.h"
 
 namespace sua::test {
 
@@ -18,13 +19,7 @@ class SipPeer {
 public:
     SipPeer() {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
+        port_ = bind_loopback_udp(fd_);
     }
     ~SipPeer() { close(fd_); }
     SipPeer(const SipPeer&) = delete;
