@@ -1,10 +1,13 @@
 #include "tests/app/phone_fixture.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -52,6 +55,10 @@ std::string PhoneTest::PrepareDatabase(int sip_port, int rtp_port) {
 
 namespace {
 
+// A test program hands out blocks of ports in turn from its lane.
+constexpr int kPortBlockSize = 70;
+constexpr int kPortBlocksPerLane = 6;
+
 bool UdpPortIsFree(int port) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -63,14 +70,38 @@ bool UdpPortIsFree(int port) {
     return free;
 }
 
+// Test programs that ctest runs side by side each take a lane of ports of their own for their
+// whole run (a lock held until the program exits), so no two of them hand out the same ports.
+// Lanes lie below the kernel's ephemeral range, so no socket bound to port 0 can take them, and
+// above the fixed ports of other tests.
+int PortLaneBase() {
+    constexpr int kLaneSize = kPortBlockSize * kPortBlocksPerLane;
+    constexpr int kFirstPort = 26000;
+    constexpr int kLanes = 16;
+    static const int base = [] {
+        const auto folder = std::filesystem::temp_directory_path();
+        for (int tried = 0; tried < kLanes; ++tried) {
+            const int lane = (static_cast<int>(getpid()) + tried) % kLanes;
+            const auto lock = folder / ("korvan-test-ports-" + std::to_string(lane) + ".lock");
+            const int fd = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+            if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return kFirstPort + lane * kLaneSize;
+            if (fd >= 0) close(fd);
+        }
+        return kFirstPort;
+    }();
+    return base;
+}
+
 }  // namespace
 
 int PhoneTest::FreeUdpPorts(int count) {
-    static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        // Below the kernel's ephemeral range, so no socket bound to port 0 elsewhere can take
-        // them between this check and the phone's bind; above the fixed ports of other tests.
-        const int base = 26000 + static_cast<int>((next += 631u) % 6000u) / 2 * 2;
+    if (count > kPortBlockSize) {
+        ADD_FAILURE() << "at most " << kPortBlockSize << " ports at a time";
+        return 0;
+    }
+    static int next_block = 0;
+    for (int attempt = 0; attempt < 2 * kPortBlocksPerLane; ++attempt) {
+        const int base = PortLaneBase() + (next_block++ % kPortBlocksPerLane) * kPortBlockSize;
         bool all_free = true;
         for (int port = base; port < base + count && all_free; ++port) all_free = UdpPortIsFree(port);
         if (all_free) return base;
