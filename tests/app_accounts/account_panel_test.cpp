@@ -191,7 +191,9 @@ TEST_F(AccountPanelTest, NewAccountsAndTheDefault) {
         EXPECT_EQ(g_accounts[new_slot].desk_answer_type, c.desk_phone);
         EXPECT_EQ(g_defaultAccount, c.default_after);
         EXPECT_EQ(SelectedRow("acnt_list"), 0);
-        if (c.existing) EXPECT_FALSE(g_accounts[1].is_default);
+        if (c.existing) {
+            EXPECT_FALSE(g_accounts[1].is_default);
+        }
         if (c.desk_phone) {
             SelectRow("acnt_list", static_cast<int>(new_slot));  // its read-only view
             EXPECT_EQ(Text("str1"), "Desk Phone");

@@ -18,14 +18,14 @@ using HistoryPanelTest = PanelsTest;
 
 // One call of each kind the list tells apart, oldest first.
 const std::vector<StoredCall> kCalls = {
-    {1, 1, "2001", "2026-03-01 09:00:00", "65"},           // answered
-    {1, 2, "*92001", "2026-03-01 09:10:00", "0"},          // rang, with the outside prefix
-    {1, 3, "3003", "2026-03-01 09:20:00", "0"},            // early media only
-    {1, 0, "#21", "2026-03-01 09:30:00", "0"},             // failed before ringing
+    {1, 1, "2001", "2026-03-01 09:00:00", "65", ""},           // answered
+    {1, 2, "*92001", "2026-03-01 09:10:00", "0", ""},          // rang, with the outside prefix
+    {1, 3, "3003", "2026-03-01 09:20:00", "0", ""},            // early media only
+    {1, 0, "#21", "2026-03-01 09:30:00", "0", ""},             // failed before ringing
     {2, 0, "5005", "2026-03-01 09:40:00", "0", "00000"},   // refused: every line busy
     {2, 2, "6006", "2026-03-01 09:50:00", "0", "Bob"},     // rang on the current line
 };
-const std::vector<StoredContact> kContacts = {{"Alice", "2001"}};
+const std::vector<StoredContact> kContacts = {{"Alice", "2001", 2, ""}};
 
 TEST_F(HistoryPanelTest, OpensOnEveryCallNewestFirstWithNamesWordsAndCount) {
     StartWith(kCalls, kContacts);

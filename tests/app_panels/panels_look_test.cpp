@@ -107,6 +107,6 @@ TEST_P(PanelsLookTest, BothPanelsAreShownFilledAndPhotographed) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PanelsLookTest,
                          ::testing::Values(Look{1, "en"}, Look{0, "zh"}),
-                         [](const auto& info) { return std::string(info.param.language); });
+                         [](const auto& look) { return std::string(look.param.language); });
 
 }  // namespace

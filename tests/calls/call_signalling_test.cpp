@@ -247,7 +247,9 @@ TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
         std::string response = peer.receive();
         while (status_code(response) == 100) response = peer.receive();
         EXPECT_EQ(status_code(response), c.expected) << response;
-        if (c.expected == 488) EXPECT_NE(body_of(response).find("s=rtpmedia\r\n"), std::string::npos);
+        if (c.expected == 488) {
+            EXPECT_NE(body_of(response).find("s=rtpmedia\r\n"), std::string::npos);
+        }
     }
     peer.send(stranger.request("ACK", "b7", "", 1), port);
     EXPECT_TRUE(peer.receive(std::chrono::milliseconds(200)).empty());
