@@ -55,7 +55,9 @@ std::string print_name_addr(const osip_from_t* header) {
 std::string header_tag(const osip_from_t* header) {
     if (!header) return {};
     osip_generic_param_t* tag = nullptr;
-    if (osip_from_get_tag(const_cast<osip_from_t*>(header), &tag) != 0 || !tag || !tag->gvalue) {
+    char tag_name[] = "tag";  // the library takes the name as a writable string
+    osip_list_t* params = const_cast<osip_list_t*>(&header->gen_params);
+    if (osip_generic_param_get_byname(params, tag_name, &tag) != 0 || !tag || !tag->gvalue) {
         return {};
     }
     return tag->gvalue;
