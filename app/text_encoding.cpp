@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "uikit/utf8.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -33,24 +35,6 @@ char32_t DecodeAt(std::string_view text, size_t pos, size_t* length) {
     return code;
 }
 
-void AppendUtf8(char32_t code, std::string* out) {
-    if (code < 0x80) {
-        out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 size_t Utf16Units(char32_t code) { return code >= 0x10000 ? 2 : 1; }
 
 // Valid UTF-8 of the text, stopping before the character that would pass max_units UTF-16 units.
@@ -63,7 +47,7 @@ std::string Sanitize(std::string_view text, size_t max_units) {
         const char32_t code = DecodeAt(text, pos, &length);
         units += Utf16Units(code);
         if (units > max_units) break;
-        AppendUtf8(code, &out);
+        uikit::AppendUtf8(out, code);
         pos += length;
     }
     return out;
