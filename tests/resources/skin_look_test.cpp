@@ -26,6 +26,7 @@ struct Panel {
 constexpr int kWindowHeight = 478;
 constexpr uikit::UINT kStepTimer = 1;
 constexpr uikit::UINT kStepMs = 500;
+constexpr int kBlankTicksAllowed = 6;
 const char* const kContainers[] = {"right_help", "right_more_line", "right_his", "right_fav",
                                    "right_dir", "right_setting", "right_volume"};
 
@@ -116,10 +117,15 @@ private:
     }
 
     // Each tick photographs the panel shown since the last one, then opens the next.
+    // A busy machine may not have drawn the panel yet: a blank one gets a few more ticks.
     void step() {
         const Panel& panel = panels_[next_];
         const std::string path = folder_ + "/skin_" + language_ + "_" + panel.name + ".png";
-        if (take_screenshot(path, panel)) shots_.push_back(path);
+        const Shot shot = take_screenshot(path, panel);
+        if (shot == Shot::kBlank && ++blank_ticks_ < kBlankTicksAllowed) return;
+        blank_ticks_ = 0;
+        if (shot == Shot::kBlank) blank_panels_.push_back(panel.name);
+        if (shot != Shot::kFailed) shots_.push_back(path);
         if (++next_ == panels_.size()) {
             KillTimer(kStepTimer);
             uikit::PostQuitMessage(0);
@@ -128,15 +134,18 @@ private:
         show_panel(panels_[next_]);
     }
 
-    bool take_screenshot(const std::string& path, const Panel& panel) {
+    enum class Shot { kTaken, kBlank, kFailed };
+
+    Shot take_screenshot(const std::string& path, const Panel& panel) {
         const uikit::UiRect rect = GetWindowRect();
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.left,
                                                      rect.top, panel.window_width, kWindowHeight);
-        if (!shot) return false;
-        if (panel.container && looks_blank(shot, 340, panel.window_width)) blank_panels_.push_back(panel.name);
+        if (!shot) return Shot::kFailed;
+        const bool blank = panel.container && looks_blank(shot, 340, panel.window_width);
         const bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
         g_object_unref(shot);
-        return saved;
+        if (!saved) return Shot::kFailed;
+        return blank ? Shot::kBlank : Shot::kTaken;
     }
 
     // A panel that drew nothing but a flat background shows very few colours.
@@ -158,6 +167,7 @@ private:
     std::vector<Panel> panels_;
     uikit::CPaintManagerUI pm_;
     size_t next_ = 0;
+    int blank_ticks_ = 0;
     bool built_ = false;
     std::vector<std::string> shots_;
     std::vector<std::string> blank_panels_;
