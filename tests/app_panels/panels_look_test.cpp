@@ -15,6 +15,9 @@
 namespace {
 
 constexpr guint kStepMs = 700;
+// A panel that drew nothing but its background shows fewer colours than this.
+constexpr size_t kDrawnColours = 20;
+constexpr int kWaitsAllowed = 5;
 
 struct Look {
     int lang;
@@ -26,19 +29,21 @@ public:
     // One tick: photographs what the last tick opened, then opens the next panel.
     static gboolean Step(gpointer data) {
         auto* test = static_cast<PanelsLookTest*>(data);
-        switch (test->step_++) {
+        switch (test->step_) {
             case 0:
                 test->Notify("click", "history");
-                return G_SOURCE_CONTINUE;
+                break;
             case 1:
-                test->Photograph("history");
+                if (!test->PhotographWhenDrawn("history")) return G_SOURCE_CONTINUE;
                 test->Notify("click", "directory");
-                return G_SOURCE_CONTINUE;
+                break;
             default:
-                test->Photograph("directory");
+                if (!test->PhotographWhenDrawn("directory")) return G_SOURCE_CONTINUE;
                 uikit::PostQuitMessage(0);
                 return G_SOURCE_REMOVE;
         }
+        ++test->step_;
+        return G_SOURCE_CONTINUE;
     }
 
 protected:
@@ -90,8 +95,18 @@ protected:
         g_object_unref(shot);
     }
 
+    // A busy machine may not have drawn the panel yet: it gets a few more ticks before its
+    // photograph counts.
+    bool PhotographWhenDrawn(const char* panel) {
+        Photograph(panel);
+        if (panel_colours_[panel] < kDrawnColours && ++waits_ < kWaitsAllowed) return false;
+        waits_ = 0;
+        return true;
+    }
+
     std::string folder_;
     int step_ = 0;
+    int waits_ = 0;
     std::set<std::string> shots_;
     std::map<std::string, size_t> panel_colours_;
 };
@@ -102,7 +117,7 @@ TEST_P(PanelsLookTest, BothPanelsAreShownFilledAndPhotographed) {
     g_timeout_add(kStepMs, &PanelsLookTest::Step, this);
     uikit::RunMessageLoop();
     EXPECT_EQ(shots_, (std::set<std::string>{"history", "directory"}));
-    for (const auto& [panel, colours] : panel_colours_) EXPECT_GE(colours, 20u) << panel;
+    for (const auto& [panel, colours] : panel_colours_) EXPECT_GE(colours, kDrawnColours) << panel;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PanelsLookTest,
