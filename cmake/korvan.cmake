@@ -50,3 +50,22 @@ function(korvan_add_bench)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# korvan_add_look_test(NAME name SOURCES a.cpp ... LIBS lib ... SHOTS folder)
+# A GoogleTest program run on a virtual display of its own, leaving its screenshots in
+# <build>/artifacts/<folder>; skipped where Xvfb is missing.
+function(korvan_add_look_test)
+  cmake_parse_arguments(L "" "NAME;SHOTS" "SOURCES;LIBS" ${ARGN})
+  if(KORVAN_FUZZ)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  pkg_check_modules(LOOK_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  add_executable(${L_NAME} ${L_SOURCES})
+  target_link_libraries(${L_NAME} PRIVATE ${L_LIBS} PkgConfig::LOOK_TEST_GTK3 GTest::gtest GTest::gtest_main
+                        Threads::Threads)
+  add_test(NAME ${L_NAME}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/resources/with_virtual_display.sh $<TARGET_FILE:${L_NAME}>
+            ${CMAKE_BINARY_DIR}/artifacts/${L_SHOTS})
+  set_tests_properties(${L_NAME} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 LABELS gui)
+endfunction()
