@@ -1,4 +1,5 @@
 # Sourced by the scripts that show windows: a virtual display of their own.
+#   start_display_session       (a work folder, the display, and clean-up at exit)
 #   start_virtual_display <work folder>
 # Starts Xvfb on a display number it picks itself, exports DISPLAY and leaves the server's
 # process id in xvfb_pid for the caller's cleanup; exits 1 where the server does not come up.
@@ -9,4 +10,17 @@ start_virtual_display() {
   for _ in $(seq 200); do [ -s "$1/display" ] && break; sleep 0.05; done
   [ -s "$1/display" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$1/display")"
+}
+
+# All in one: a work folder in $work removed at exit, the display started, and at exit the
+# server stopped with every process the caller adds to the pids array.
+start_display_session() {
+  work=$(mktemp -d)
+  pids=()
+  trap stop_display_session EXIT
+  start_virtual_display "$work"
+}
+stop_display_session() {
+  for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
 }

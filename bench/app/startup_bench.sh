@@ -11,15 +11,8 @@ idle=${IDLE_SECONDS:-3}
 runs=${RUNS:-3}
 
 source "$(dirname "$0")/../../tests/virtual_display.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-start_virtual_display "$work"
+start_display_session
 
 now_ms() { date +%s%3N; }
 

@@ -10,16 +10,9 @@ for tool in Xvfb xdotool import; do
 done
 
 source "$(dirname "$0")/../virtual_display.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-start_virtual_display "$work"
+start_display_session
 export XDG_DATA_HOME="$work/data"
 data="$XDG_DATA_HOME/korvan-qlx"
 

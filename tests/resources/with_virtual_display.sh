@@ -10,13 +10,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 command -v Xvfb >/dev/null || { echo "missing Xvfb"; exit 77; }
 
 source "$(dirname "$0")/../virtual_display.sh"
-work=$(mktemp -d)
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_virtual_display "$work"
+start_display_session
 mkdir -p "$KORVAN_SKIN_SHOTS"
 "$program"
