@@ -1,6 +1,6 @@
 #include "app/skin_text.h"
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
 uikit::CControlUI* FindControl(std::string_view name) {
     return g_paintManager ? g_paintManager->FindControl(name) : nullptr;

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/account_slots.h"
-#include "app/database.h"
-#include "app/system_settings.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/database.h"
+#include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "tests/app/test_database.h"
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine_events.h"
+#include "app/shell/engine_events.h"
 #include "uikit/kit.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "app/carried_files.h"
-#include "app/sip_engine_start.h"
+#include "app/store/carried_files.h"
+#include "app/shell/sip_engine_start.h"
 #include "app/skin_text.h"
-#include "app/system_settings.h"
+#include "app/store/system_settings.h"
 #include "sua/sua.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/progress.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/level_to_gain.h"
+#include "app/audio/level_to_gain.h"
 
 TEST(LevelToGainTest, PiecewiseCurveWithUnityAtThirty) {
     const std::pair<int, float> cases[] = {

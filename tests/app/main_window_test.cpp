@@ -1,5 +1,5 @@
-#include "app/call_state_tables.h"
-#include "app/right_panels.h"
+#include "app/calling/call_state_tables.h"
+#include "app/shell/right_panels.h"
 #include "app/skin_text.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/button.h"

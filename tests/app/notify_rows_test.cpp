@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/notify_rows.h"
+#include "app/shell/notify_rows.h"
 
 namespace {
 

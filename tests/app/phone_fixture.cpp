@@ -11,10 +11,10 @@
 #include <fstream>
 #include <thread>
 
-#include "app/account_slots.h"
-#include "app/carried_files.h"
-#include "app/database.h"
-#include "app/right_panels.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/carried_files.h"
+#include "app/store/database.h"
+#include "app/shell/right_panels.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"

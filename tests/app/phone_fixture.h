@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "tests/app/test_database.h"
 #include "uikit/headless/headless_backend.h"
 

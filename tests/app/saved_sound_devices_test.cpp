@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/saved_sound_devices.h"
+#include "app/audio/saved_sound_devices.h"
 #include "tests/app/fake_sound_device.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/account_slots.h"
-#include "app/carried_files.h"
-#include "app/database.h"
-#include "app/sip_engine_start.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/carried_files.h"
+#include "app/store/database.h"
+#include "app/shell/sip_engine_start.h"
 #include "app/skin_text.h"
-#include "app/system_settings.h"
+#include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"

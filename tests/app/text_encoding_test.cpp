@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/text_encoding.h"
+#include "app/store/text_encoding.h"
 
 namespace {
 

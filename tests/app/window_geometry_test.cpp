@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/hit_test.h"
-#include "app/right_panels.h"
+#include "app/shell/window_zones.h"
+#include "app/shell/right_panels.h"
 #include "uikit/messages.h"
 
 namespace {

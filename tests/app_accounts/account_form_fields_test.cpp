@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/account_form_fields.h"
+#include "app/accounts/account_form_fields.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/account_slots.h"
-#include "app/default_account.h"
-#include "app/main_window.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/shell/main_window.h"
 #include "tests/app_accounts/account_phone_fixture.h"
 #include "uikit/combo.h"
 

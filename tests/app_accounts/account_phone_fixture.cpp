@@ -1,8 +1,8 @@
 #include "tests/app_accounts/account_phone_fixture.h"
 
-#include "app/account_slots.h"
-#include "app/database.h"
-#include "app/default_account.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/database.h"
+#include "app/accounts/default_account.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"

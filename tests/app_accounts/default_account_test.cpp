@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/account_slots.h"
-#include "app/default_account.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
 
 namespace {
 

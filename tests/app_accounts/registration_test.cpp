@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "app/account_registration.h"
-#include "app/account_slots.h"
-#include "app/default_account.h"
+#include "app/accounts/account_registration.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
 #include "tests/app_accounts/registrar.h"
 #include "tests/sip/engine_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/system_settings.h"
+#include "app/store/system_settings.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/carried_files.h"
-#include "app/database.h"
-#include "app/main_window.h"
-#include "app/sound_device_access.h"
-#include "app/system_settings.h"
+#include "app/store/carried_files.h"
+#include "app/store/database.h"
+#include "app/shell/main_window.h"
+#include "app/audio/sound_device_access.h"
+#include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"

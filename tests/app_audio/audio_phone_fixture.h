@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sound_device_access.h"
+#include "app/audio/sound_device_access.h"
 #include "tests/app/phone_fixture.h"
 
 class FakeSoundDevices : public SoundDeviceAccess {

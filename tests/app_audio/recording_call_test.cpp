@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/account_slots.h"
-#include "app/call_state_tables.h"
-#include "app/default_account.h"
-#include "app/system_settings.h"
+#include "app/accounts/account_slots.h"
+#include "app/calling/call_state_tables.h"
+#include "app/accounts/default_account.h"
+#include "app/store/system_settings.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 #include "tests/calls/peer_process.h"
 

@@ -8,8 +8,8 @@
 #include <regex>
 #include <thread>
 
-#include "app/call_state_tables.h"
-#include "app/system_settings.h"
+#include "app/calling/call_state_tables.h"
+#include "app/store/system_settings.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 #include "uikit/button.h"
 #include "uikit/messages.h"

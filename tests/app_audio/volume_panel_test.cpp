@@ -1,8 +1,8 @@
 // The volume panel on the running phone: device lists, meters, sliders and the loop test.
 #include <gtest/gtest.h>
 
-#include "app/right_panels.h"
-#include "app/system_settings.h"
+#include "app/shell/right_panels.h"
+#include "app/store/system_settings.h"
 #include "tests/app/fake_sound_device.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 

@@ -5,13 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/dialling.h"
-#include "app/key_input.h"
-#include "app/key_tone.h"
-#include "app/lines.h"
-#include "app/ring_player.h"
-#include "app/talk_time.h"
-#include "app/account_slots.h"
+#include "app/calling/dialling.h"
+#include "app/calling/key_input.h"
+#include "app/calling/key_tone.h"
+#include "app/calling/lines.h"
+#include "app/calling/ring_player.h"
+#include "app/calling/talk_time.h"
+#include "app/accounts/account_slots.h"
 #include "tests/app_calling/calling_fixture.h"
 
 namespace {

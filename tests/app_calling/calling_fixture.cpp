@@ -3,13 +3,13 @@
 #include <fstream>
 #include <thread>
 
-#include "app/account_slots.h"
-#include "app/database.h"
-#include "app/default_account.h"
-#include "app/dialling.h"
-#include "app/key_tone.h"
-#include "app/lines.h"
-#include "app/ring_player.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/database.h"
+#include "app/accounts/default_account.h"
+#include "app/calling/dialling.h"
+#include "app/calling/key_tone.h"
+#include "app/calling/lines.h"
+#include "app/calling/ring_player.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "tests/sip/loopback_engine.h"

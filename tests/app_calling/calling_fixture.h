@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/call_reports.h"
+#include "app/calling/call_reports.h"
 #include "tests/app/test_database.h"
 #include "tests/app_calling/fake_screen.h"
 #include "tests/calls/scripted_peer.h"

@@ -1,9 +1,9 @@
 // A call from the phone's calling code to sipp as the callee, through the cipher relay: the
 // phone enciphers, the relay deciphers for sipp and passes sipp's plain answers back.
-#include "app/dialling.h"
-#include "app/lines.h"
-#include "app/account_slots.h"
-#include "app/ring_player.h"
+#include "app/calling/dialling.h"
+#include "app/calling/lines.h"
+#include "app/accounts/account_slots.h"
+#include "app/calling/ring_player.h"
 #include "tests/app_calling/calling_fixture.h"
 #include "tests/interop/child_process.h"
 #include "tests/sip/loopback_udp.h"

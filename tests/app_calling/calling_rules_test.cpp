@@ -2,15 +2,15 @@
 // texts, destinations, and how the handlers move the window for reports made up here.
 #include <gtest/gtest.h>
 
-#include "app/call_events.h"
-#include "app/caller_id.h"
-#include "app/database.h"
-#include "app/dial_box.h"
-#include "app/dialling.h"
-#include "app/key_input.h"
-#include "app/lines.h"
+#include "app/calling/call_events.h"
+#include "app/calling/caller_id.h"
+#include "app/store/database.h"
+#include "app/calling/dial_box.h"
+#include "app/calling/dialling.h"
+#include "app/calling/key_input.h"
+#include "app/calling/lines.h"
 #include "app/skin_pattern.h"
-#include "app/talk_time.h"
+#include "app/calling/talk_time.h"
 #include "tests/app/test_database.h"
 #include "tests/app_calling/fake_screen.h"
 

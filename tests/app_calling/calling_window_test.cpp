@@ -1,9 +1,9 @@
 // Calling from the main window itself: keys, buttons and line options reach the calling code
 // through the window's message map and notification dispatch, on the headless kit with the
 // real engine and a scripted SIP peer.
-#include "app/account_slots.h"
-#include "app/default_account.h"
-#include "app/lines.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/calling/lines.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/calls/scripted_peer.h"
 #include "uikit/button.h"

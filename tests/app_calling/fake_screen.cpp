@@ -1,6 +1,6 @@
 #include "tests/app_calling/fake_screen.h"
 
-#include "app/lines.h"
+#include "app/calling/lines.h"
 
 FakeScreen::FakeScreen() {
     for (const char* name : {"line_1", "line_2", "line_3", "edit_dialnum", "stat_callout", "stat_callin",

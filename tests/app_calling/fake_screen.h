@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/call_screen.h"
+#include "app/calling/call_screen.h"
 
 struct FakeControl {
     std::string text;

@@ -4,14 +4,14 @@
 // address reaches the desk phone, as the exchange would ring it.
 #include <thread>
 
-#include "app/account_slots.h"
-#include "app/carried_files.h"
-#include "app/database.h"
-#include "app/default_account.h"
-#include "app/desk_phone_bridge.h"
-#include "app/dialling.h"
-#include "app/intercom_call.h"
-#include "app/lines.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/carried_files.h"
+#include "app/store/database.h"
+#include "app/accounts/default_account.h"
+#include "app/calling/desk_phone_bridge.h"
+#include "app/calling/dialling.h"
+#include "app/calling/intercom_call.h"
+#include "app/calling/lines.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/calls/peer_process.h"
 

@@ -3,11 +3,11 @@
 // so every call request is refused).
 #include <gtest/gtest.h>
 
-#include "app/account_slots.h"
-#include "app/default_account.h"
-#include "app/desk_phone_bridge.h"
-#include "app/intercom_call.h"
-#include "app/lines.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/calling/desk_phone_bridge.h"
+#include "app/calling/intercom_call.h"
+#include "app/calling/lines.h"
 #include "tests/app_calling/fake_screen.h"
 #include "uikit/headless/headless_backend.h"
 #include "uikit/kit.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/lines.h"
-#include "app/main_window.h"
+#include "app/calling/lines.h"
+#include "app/shell/main_window.h"
 #include "tests/app_panels/panels_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/history_panel.h"
-#include "app/history_query.h"
-#include "app/lines.h"
-#include "app/main_window.h"
+#include "app/history/history_panel.h"
+#include "app/history/history_query.h"
+#include "app/calling/lines.h"
+#include "app/shell/main_window.h"
 #include "tests/app_panels/panels_fixture.h"
 
 namespace {

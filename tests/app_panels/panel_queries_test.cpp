@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/database.h"
-#include "app/directory_query.h"
-#include "app/history_query.h"
+#include "app/store/database.h"
+#include "app/directory/directory_query.h"
+#include "app/history/history_query.h"
 #include "tests/app/test_database.h"
 
 namespace {

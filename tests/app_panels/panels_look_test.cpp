@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/kit.h"
 

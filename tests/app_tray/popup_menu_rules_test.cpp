@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/popup_menus.h"
+#include "app/shell/main_window.h"
+#include "app/shell/popup_menus.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
-#include "app/about_box.h"
-#include "app/account_slots.h"
-#include "app/database.h"
-#include "app/default_account.h"
-#include "app/right_panels.h"
+#include "app/shell/about_box.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/database.h"
+#include "app/accounts/default_account.h"
+#include "app/shell/right_panels.h"
 #include "app/skin_text.h"
-#include "app/tray_icon.h"
+#include "app/shell/tray_icon.h"
 #include "sua/sua.h"
 #include "tests/app_accounts/account_phone_fixture.h"
 

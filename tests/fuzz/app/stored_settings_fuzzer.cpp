@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/account_slots.h"
-#include "app/database.h"
-#include "app/system_settings.h"
+#include "app/accounts/account_slots.h"
+#include "app/store/database.h"
+#include "app/store/system_settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/text_encoding.h"
+#include "app/store/text_encoding.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/account_form_fields.h"
-#include "app/account_registration.h"
+#include "app/accounts/account_form_fields.h"
+#include "app/accounts/account_registration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

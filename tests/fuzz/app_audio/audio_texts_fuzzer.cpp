@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/call_recording.h"
-#include "app/port_text.h"
-#include "app/sound_device_lists.h"
+#include "app/audio/call_recording.h"
+#include "app/accounts/port_text.h"
+#include "app/audio/sound_device_lists.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/caller_id.h"
-#include "app/dialling.h"
+#include "app/calling/caller_id.h"
+#include "app/calling/dialling.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

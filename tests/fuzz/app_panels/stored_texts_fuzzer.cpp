@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/database.h"
-#include "app/directory_list_row.h"
-#include "app/directory_query.h"
-#include "app/history_entry.h"
-#include "app/history_list_row.h"
-#include "app/history_query.h"
+#include "app/store/database.h"
+#include "app/directory/directory_list_row.h"
+#include "app/directory/directory_query.h"
+#include "app/history/history_entry.h"
+#include "app/history/history_list_row.h"
+#include "app/history/history_query.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/default_account_choice.h"
-#include "app/popup_menus.h"
-#include "app/text_encoding.h"
+#include "app/accounts/default_account_choice.h"
+#include "app/shell/popup_menus.h"
+#include "app/store/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,0 +1,51 @@
+#include "app/accounts/account_delete.h"
+
+#include "app/accounts/account_lists.h"
+#include "app/accounts/account_registration.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/shell/main_window.h"
+#include "app/skin_text.h"
+#include "platform/shell.h"
+
+namespace {
+
+constexpr unsigned kDeleteDelayMs = 100;
+
+// After the default was deleted: the chosen slot is flagged and added to the engine afresh.
+void RegisterNewDefault() {
+    const size_t next = SlotForNewDefault();
+    AccountSlot& slot = g_accounts[next];
+    if (!slot.is_enable) return;
+    slot.is_default = true;
+    if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
+    slot.acc_id = AddSipAccount(slot);
+    if (slot.acc_id != -1) g_defaultAccount = static_cast<int>(next);
+    slot.status = SkinText(kStatusRegistering);
+}
+
+}  // namespace
+
+void AskToDeleteAccount(CMainDlgWnd& window) {
+    if (SelectedRow("acnt_list") < 0) return;
+    const int answer = platform::MessageBox(&window, SkinText("uistr_acnt_del"), "",
+                                            uikit::MB_YESNO | uikit::MB_ICONQUESTION);
+    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_ACCOUNT, kDeleteDelayMs);
+}
+
+void OnDeleteAccountTick(CMainDlgWnd& window) {
+    window.KillTimer(TIMER_DELETE_ACCOUNT);
+    DeleteSelectedAccount();
+    FillAccountList();
+}
+
+void DeleteSelectedAccount() {
+    const int selected = SelectedRowSlot("acnt_list");
+    if (selected < 0) return;
+    AccountSlot& slot = g_accounts[static_cast<size_t>(selected)];
+    const bool was_default = slot.is_default;
+    if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
+    slot = AccountSlot{};
+    SelectListRow("acnt_list", 0);
+    if (was_default) RegisterNewDefault();
+}

@@ -1,0 +1,207 @@
+#include "app/accounts/account_form.h"
+
+#include <string>
+
+#include "app/accounts/account_form_fields.h"
+#include "app/accounts/account_lists.h"
+#include "app/accounts/account_registration.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/accounts/default_account_choice.h"
+#include "app/shell/main_window.h"
+#include "app/skin_text.h"
+#include "app/store/text_encoding.h"
+#include "platform/shell.h"
+#include "uikit/button.h"
+#include "uikit/combo.h"
+
+namespace {
+
+constexpr const char* kFormFields[] = {"acnt_srv",     "acnt_port",         "acnt_name", "acnt_pwd",
+                                       "acnt_timeout", "acnt_display_name", "acnt_isp",  "desk_answer_list"};
+constexpr const char* kDefaultPort = "8060";
+constexpr const char* kDefaultInterval = "60";
+// Stored texts up to the widest field (the registrar address) are shown whole.
+constexpr size_t kShownTextCapacity = kAccountServerMaxBytes + 1;
+
+void SelectOption(const char* name, bool selected) {
+    if (auto* option = dynamic_cast<uikit::COptionUI*>(FindControl(name))) option->Selected(selected);
+}
+
+bool IsOptionSelected(const char* name) {
+    auto* option = dynamic_cast<uikit::COptionUI*>(FindControl(name));
+    return option && option->IsSelected();
+}
+
+uikit::CComboUI* DeskAnswerList() { return dynamic_cast<uikit::CComboUI*>(FindControl("desk_answer_list")); }
+
+void SelectDeskAnswer(int item) {
+    if (uikit::CComboUI* combo = DeskAnswerList()) combo->SelectItem(item);
+}
+
+void EnableFormFields(bool enable) {
+    for (const char* field : kFormFields) EnableControl(field, enable);
+}
+
+void ShowEditLayer(bool edit) {
+    ShowControl("edit_layer", edit);
+    ShowControl("readonly_layer", !edit);
+}
+
+std::string FieldText(const char* name) {
+    uikit::CControlUI* field = FindControl(name);
+    return field ? WideToAnsi(field->GetText()) : std::string();
+}
+
+AccountFormFields ReadForm() {
+    return {FieldText("acnt_srv"),     FieldText("acnt_port"), FieldText("acnt_name"),        FieldText("acnt_pwd"),
+            FieldText("acnt_timeout"), FieldText("acnt_isp"),  FieldText("acnt_display_name")};
+}
+
+void ShowAccountLimitBox(CMainDlgWnd& window) {
+    platform::MessageBox(&window, SkinText("uistr_acnt_add_limit"), "", uikit::MB_ICONINFORMATION);
+}
+
+// The slot a save writes to, or -1 when there is none (nothing is stored then).
+int SlotToSave(const CMainDlgWnd& window) {
+    if (window.m_editMode) {
+        const int slot = SelectedRowSlot("acnt_list");
+        if (slot < 0) return -1;
+        AccountSlot& edited = g_accounts[static_cast<size_t>(slot)];
+        if (edited.acc_id != -1) sua::acc_del(edited.acc_id);
+        edited.acc_id = -1;
+        return slot;
+    }
+    for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
+        if (g_accounts[slot].reg_srv.empty()) return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+void StoreForm(AccountSlot& slot, const AccountFormFields& fields, bool desk_phone) {
+    if (desk_phone) {
+        const uikit::CComboUI* combo = DeskAnswerList();
+        slot.desk_answer_type = combo && combo->GetCurSel() != 0;
+    }
+    slot.login = fields.user;
+    slot.reg_user = fields.user;
+    slot.reg_pwd = fields.password;
+    slot.reg_srv = ServerText(fields);
+    slot.reg_timeout = fields.interval;
+    slot.reg_disp_name = fields.display_name;
+    slot.reg_isp = fields.isp;
+    slot.is_enable = IsOptionSelected("acnt_enabled");
+    slot.phone_type = desk_phone;
+    slot.registered = false;
+}
+
+void AddSavedSlot(size_t index) {
+    AccountSlot& slot = g_accounts[index];
+    if (!slot.is_enable) {
+        slot.acc_id = -1;
+        slot.status = SkinText(kStatusDisabled);
+        return;
+    }
+    slot.acc_id = AddSipAccount(slot);
+    if (slot.acc_id != -1 && slot.is_default) g_defaultAccount = static_cast<int>(index);
+    slot.status = SkinText(kStatusRegistering);
+}
+
+// The form of a new account: usual port and interval, enabled soft phone.
+void ResetFormForNewAccount() {
+    for (const char* field : {"acnt_isp", "acnt_display_name", "acnt_srv"}) SetControlText(field, "");
+    SetControlText("acnt_port", kDefaultPort);
+    SetControlText("acnt_name", "");
+    SetControlText("acnt_pwd", "");
+    SetControlText("acnt_timeout", kDefaultInterval);
+    SelectOption("acnt_enabled", true);
+    SetControlText("acnt_reg_stat", "");
+}
+
+}  // namespace
+
+void ShowAccountDetails(size_t slot_index) {
+    const AccountSlot& slot = g_accounts[slot_index];
+    const ServerParts server = SplitServer(slot.reg_srv);
+    SetControlText("acnt_srv", AnsiToWide(server.host, kShownTextCapacity));
+    SetControlText("acnt_port", AnsiToWide(server.port, kShownTextCapacity));
+    SetControlText("acnt_name", AnsiToWide(slot.login));
+    SetControlText("acnt_pwd", AnsiToWide(slot.reg_pwd, kShownTextCapacity));
+    SetControlText("acnt_timeout", AnsiToWide(slot.reg_timeout));
+    SetControlText("acnt_display_name", AnsiToWide(slot.reg_disp_name));
+    SetControlText("acnt_isp", AnsiToWide(slot.reg_isp));
+    SelectOption("acnt_enabled", slot.is_enable);
+    SetControlText("acnt_reg_stat", "{a}{f 3}" + slot.status + "{/f}{/a}");
+    if (slot.phone_type) {
+        SelectOption("soft_phone", false);
+        SelectOption("desk_phone", true);
+        SetControlText("str1", SkinText("uistr_desk_phone"));
+        SelectDeskAnswer(slot.desk_answer_type ? 1 : 0);
+    } else {
+        SelectOption("soft_phone", true);
+        SelectOption("desk_phone", false);
+        SetControlText("str1", SkinText("uistr_soft_phone"));
+    }
+    SetControlText("str2", SkinText(slot.is_enable ? "enable" : "disable"));
+    EnableFormFields(false);
+    ShowEditLayer(false);
+}
+
+void StartAccountEdit(CMainDlgWnd& window) {
+    ShowControl("acnt_apply", true);
+    ShowControl("acnt_clear", true);
+    ShowControl("acnt_new", false);
+    window.m_editMode = true;
+    EnableFormFields(true);
+    ShowEditLayer(true);
+}
+
+void StartNewAccount(CMainDlgWnd& window) {
+    if (ListRowCount("acnt_list") >= static_cast<int>(ACCOUNT_SLOT_COUNT)) {
+        ShowAccountLimitBox(window);
+        return;
+    }
+    SelectListRow("acnt_list", -1);
+    window.m_editMode = false;
+    ResetFormForNewAccount();
+    if (uikit::CControlUI* isp = FindControl("acnt_isp")) isp->SetFocus();
+    SelectOption("desk_phone", false);
+    SelectOption("soft_phone", true);
+    SelectDeskAnswer(0);
+    ShowControl("acnt_new", true);
+    ShowControl("acnt_apply", false);
+    ShowControl("acnt_clear", true);
+    EnableFormFields(true);
+    ShowEditLayer(true);
+}
+
+bool SaveAccountForm(CMainDlgWnd& window) {
+    const AccountFormFields fields = ReadForm();
+    if (!AccountFormIsStorable(fields)) return false;
+    const bool desk_phone = !IsOptionSelected("soft_phone");
+    if (!window.m_editMode && ListRowCount("acnt_list") >= static_cast<int>(ACCOUNT_SLOT_COUNT)) {
+        ShowAccountLimitBox(window);
+        return false;
+    }
+    const int selected_row = window.m_editMode ? SelectedRow("acnt_list") : 0;
+    const int slot = SlotToSave(window);
+    if (slot < 0) return true;
+    StoreForm(g_accounts[static_cast<size_t>(slot)], fields, desk_phone);
+    AddSavedSlot(static_cast<size_t>(slot));
+    FillAccountList();
+    SelectListRow("acnt_list", selected_row);
+    if (desk_phone && ListRowCount("acnt_list") != 1) return true;
+    SetSelectedAccountDefault(window);
+    return true;
+}
+
+void ClearAccountForm(CMainDlgWnd& window) {
+    window.m_editMode = false;
+    for (const char* field : {"acnt_isp", "acnt_display_name", "acnt_srv", "acnt_port", "acnt_name", "acnt_pwd",
+                              "acnt_timeout"}) {
+        SetControlText(field, "");
+    }
+    SelectOption("acnt_enabled", false);
+    SetControlText("acnt_reg_stat", "");
+    if (uikit::CControlUI* server = FindControl("acnt_srv")) server->SetFocus();
+}

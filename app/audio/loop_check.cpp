@@ -1,0 +1,21 @@
+#include "app/audio/loop_check.h"
+
+#include "app/shell/main_window.h"
+#include "app/skin_text.h"
+#include "sua/sua.h"
+
+namespace {
+
+constexpr sua::ConfSlot kSoundDeviceSlot = 0;
+
+}  // namespace
+
+void SetHardwareTest(CMainDlgWnd& window, bool on) {
+    if (on) {
+        sua::conf_connect(kSoundDeviceSlot, kSoundDeviceSlot);
+    } else {
+        sua::conf_disconnect(kSoundDeviceSlot, kSoundDeviceSlot);
+    }
+    window.m_hwTestRunning = on;
+    SetControlText("hw_test", SkinText(on ? "uistr_hw_tstop" : "uistr_hw_tstart"));
+}

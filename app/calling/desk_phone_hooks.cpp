@@ -1,0 +1,3 @@
+#include "app/calling/desk_phone_hooks.h"
+
+DeskPhoneHooks g_deskPhoneHooks;

@@ -1,0 +1,44 @@
+// The phone's three lines. Each holds at most one call; the current line is the one the dial
+// box, the status text, the buttons and the talk time speak of. Everything here runs on the
+// GUI thread; the call handlers reach it there too.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/calling/call_state_tables.h"
+#include "sua/sua.h"
+
+constexpr int LINE_COUNT = kLineCount;
+
+struct LineRecord {
+    std::string status;  // last status text, shown again when the line becomes current
+    std::string number;  // dial-box text of the line
+    int state = 0;       // last call state of the line's call, as the engine numbers it
+    bool placed_here = false;  // the line's call is one the phone placed, not one it answers
+};
+
+// One record per line, beside the line's call id (g_lineCallIds).
+extern std::array<LineRecord, LINE_COUNT> g_lines;
+
+enum LineIcon { LINE_IDLE = 0, LINE_ACTIVE = 1, LINE_TALKING = 2 };
+
+bool AnyLineBusy();
+// Index of the first line holding the call, else -1 (so -1 finds the first free line).
+int FindLineOfCall(sua::CallId call);
+// The current line's call id; -1 when the current line is free.
+sua::CallId CurrentLineCall();
+bool IsCurrentLineCall(sua::CallId call);
+
+// line is 1..3; any other number changes nothing. LINE_IDLE also frees the line.
+void SetLineIcon(int line, LineIcon state);
+void SetLineLabel(int line);
+
+// Makes line 1..3 current: the call left goes on hold, the call entered comes back.
+void SelectLine(int line);
+// The "selectchanged" of an option whose name contains "line_".
+void OnLineOptionSelected(std::string_view option_name);
+
+// Back to three free lines with line 1 current (engine start).
+void ResetLines();

@@ -1,0 +1,31 @@
+#include "app/calling/ring_player.h"
+
+#include "platform/folders.h"
+#include "sua/sua.h"
+
+int g_ringPlayerId = -1;
+
+namespace {
+constexpr sua::ConfSlot kSoundDeviceSlot = 0;
+}
+
+std::string RingFilePath() { return JoinPath(g_appDataDir, "zqm1.dat"); }
+
+void StopRingPlayer() {
+    if (g_ringPlayerId == -1) return;
+    sua::conf_disconnect(sua::player_get_conf_port(g_ringPlayerId), kSoundDeviceSlot);
+    sua::player_destroy(g_ringPlayerId);
+    g_ringPlayerId = -1;
+}
+
+void PlayRing(bool on) {
+    StopRingPlayer();
+    if (!on) return;
+    sua::PlayerId player = -1;
+    if (sua::player_create(RingFilePath(), 0, &player) != sua::SUCCESS) {
+        sua::perror("sip_dial_process", "play ring file error!", 0);
+        return;
+    }
+    g_ringPlayerId = player;
+    sua::conf_connect(sua::player_get_conf_port(player), kSoundDeviceSlot);
+}

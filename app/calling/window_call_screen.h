@@ -1,0 +1,7 @@
+// The calling code's screen on the main window: controls by name through its paint manager.
+#pragma once
+
+#include "app/calling/call_screen.h"
+
+// The one screen of the main window; it acts on whichever main window exists.
+CallScreen& MainWindowCallScreen();

@@ -1,3 +1,0 @@
-#include "app/desk_phone_hooks.h"
-
-DeskPhoneHooks g_deskPhoneHooks;

@@ -1,0 +1,55 @@
+#include "app/directory/directory_row_actions.h"
+
+#include <string>
+
+#include "app/store/database.h"
+#include "app/directory/directory_query.h"
+#include "app/calling/list_dialling.h"
+#include "app/list_row_controls.h"
+#include "app/shell/main_window.h"
+#include "app/skin_text.h"
+#include "platform/shell.h"
+#include "uikit/activex.h"
+
+namespace {
+
+constexpr unsigned kDeleteDelayMs = 100;
+
+std::string RowItemText(uikit::CControlUI* row, const char* item_name) {
+    const uikit::CControlUI* item = FindChildControl(row, item_name);
+    return item ? item->GetText() : std::string();
+}
+
+}  // namespace
+
+void AskToDeleteContact(CMainDlgWnd& window, uikit::CControlUI* button) {
+    SelectEnclosingRow(button);
+    const int answer = platform::MessageBox(&window, SkinText("uistr_addr_del_alert"), "",
+                                            uikit::MB_YESNO | uikit::MB_ICONQUESTION);
+    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_CONTACT, kDeleteDelayMs);
+}
+
+void OnDeleteContactTick(CMainDlgWnd& window) {
+    window.KillTimer(TIMER_DELETE_CONTACT);
+    uikit::CListUI* list = FindListControl("addr_list");
+    uikit::CControlUI* row = SelectedListRow(list);
+    if (!row) return;
+    if (const uikit::CControlUI* id = FindChildControl(row, "la_id")) {
+        ExecStatement(DeleteContactStatement(ParseNumber(id->GetText())));
+    }
+    list->RemoveAt(list->GetCurSel());
+}
+
+void DialContactRow(uikit::CControlUI* button) {
+    uikit::CControlUI* row = EnclosingListRow(button);
+    const uikit::CControlUI* number = FindChildControl(row, "la_number");
+    if (!number) return;
+    const bool internal = RowItemText(row, "la_type_tag").find("in") != std::string::npos;
+    DialFromList(ContactDialNumber(number->GetText(), internal));
+}
+
+void WriteEmailToContact(uikit::CControlUI* button) {
+    const std::string target = RowItemText(button ? button->GetParent() : nullptr, "la_email_tag");
+    if (target.find('@') == std::string::npos) return;
+    if (auto* browser = dynamic_cast<uikit::CActiveXUI*>(FindControl("ie"))) browser->Navigate(target);
+}

@@ -1,0 +1,74 @@
+#include "app/history/history_panel.h"
+
+#include <string>
+
+#include "app/store/database.h"
+#include "app/history/history_list_row.h"
+#include "app/history/history_query.h"
+#include "app/list_row_controls.h"
+#include "app/shell/main_window.h"
+#include "app/skin_pattern.h"
+#include "app/skin_text.h"
+#include "app/sort_buttons.h"
+#include "app/store/system_settings.h"
+#include "app/store/text_encoding.h"
+#include "platform/shell.h"
+
+int g_historyFilter = HISTORY_FILTER_ALL;
+
+namespace {
+
+// The count label holds at most 31 characters.
+constexpr size_t kCountTextCapacity = 32;
+
+constexpr SortButtonPair kSortPairs[] = {
+    {"his_number", 0, 1}, {"his_time", 2, 3},    {"his_dur", 4, 5},
+    {"his_type", 6, 7},   {"his_result", 8, 9}, {"his_name", 10, 11},
+};
+
+}  // namespace
+
+void FillHistoryList(int sort_kind, int type, int answered) {
+    const bool chinese_widths = ReadLanguage() == 0;
+    uikit::CListUI* list = FindListControl("his_list");
+    if (list) list->RemoveAll();
+    int count = 0;
+    ReadRows(HistoryListQuery(sort_kind, type, answered), [&](const ResultRow& row) {
+        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row), chinese_widths));
+        ++count;
+    });
+    if (list) list->SelectItem(0);
+    ShowHistoryCount(count);
+}
+
+void ShowHistoryCount(int count) {
+    const std::string text = FillSkinPattern(SkinText("uistr_his_cnt_pre"), std::to_string(count));
+    SetControlText("his_count", AnsiToWide(text, kCountTextCapacity));
+}
+
+void ShowAllHistoryNewestFirst() {
+    g_historyFilter = HISTORY_FILTER_ALL;
+    FillHistoryList(kHistorySortNewestFirst, HISTORY_FILTER_ALL, HISTORY_FILTER_ALL);
+}
+
+void FilterHistory(int filter) {
+    FillHistoryList(kHistorySortOldestFirst, filter, filter);
+    g_historyFilter = filter;
+}
+
+void SortHistory(std::string_view button_name) {
+    const std::optional<SortClick> click = FindSortClick(kSortPairs, button_name);
+    if (!click) return;
+    // The filter's value serves as both the type and the answered value of the query.
+    FillHistoryList(click->kind, g_historyFilter, g_historyFilter);
+    SwapSortButtons(*click);
+}
+
+void ClearHistory(CMainDlgWnd& window) {
+    const int answer = platform::MessageBox(&window, SkinText("uistr_his_clear"), "",
+                                            uikit::MB_YESNO | uikit::MB_ICONQUESTION);
+    if (answer != uikit::IDYES) return;
+    ExecStatement(ClearHistoryStatement(g_historyFilter));
+    if (uikit::CListUI* list = FindListControl("his_list")) list->RemoveAll();
+    ShowHistoryCount(0);
+}

@@ -1,0 +1,80 @@
+#include "app/history/history_row_actions.h"
+
+#include <optional>
+#include <string>
+
+#include "app/store/database.h"
+#include "app/history/history_entry.h"
+#include "app/history/history_query.h"
+#include "app/calling/list_dialling.h"
+#include "app/list_row_controls.h"
+#include "app/shell/main_window.h"
+#include "app/skin_text.h"
+#include "app/store/text_encoding.h"
+#include "platform/shell.h"
+
+namespace {
+
+constexpr unsigned kDeleteDelayMs = 100;
+
+struct CopiedCall {
+    std::string number;
+    std::string display_name;
+};
+
+uikit::CControlUI* SelectedRowButton(const char* button_name) {
+    uikit::CControlUI* row = SelectedListRow(FindListControl("his_list"));
+    return row ? FindChildControl(row, button_name) : nullptr;
+}
+
+std::optional<CopiedCall> ReadCall(int row_id) {
+    std::optional<CopiedCall> call;
+    ReadRows(SelectHistoryRowStatement(row_id), [&](const ResultRow& row) {
+        call = CopiedCall{KeptText(row.Text("number"), kHistoryTextMaxBytes),
+                          KeptText(row.Text("display_name"), kHistoryTextMaxBytes)};
+    });
+    return call;
+}
+
+}  // namespace
+
+void AskToDeleteHistoryRow(CMainDlgWnd& window, uikit::CControlUI* button) {
+    SelectEnclosingRow(button);
+    const int answer = platform::MessageBox(&window, SkinText("uistr_call_his_del"), "",
+                                            uikit::MB_YESNO | uikit::MB_ICONQUESTION);
+    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_HISTORY, kDeleteDelayMs);
+}
+
+void OnDeleteHistoryTick(CMainDlgWnd& window) {
+    window.KillTimer(TIMER_DELETE_HISTORY);
+    uikit::CListUI* list = FindListControl("his_list");
+    if (!list || list->GetCurSel() < 0) return;
+    if (uikit::CControlUI* button = SelectedRowButton("btn_del")) {
+        ExecStatement(DeleteHistoryRowStatement(ParseNumber(button->GetUserData())));
+    }
+    list->RemoveAt(list->GetCurSel());
+}
+
+void RedialHistoryRow(uikit::CControlUI* button, bool outside_line) {
+    uikit::CControlUI* number_label = FindChildControl(EnclosingListRow(button), "call_num");
+    if (!number_label) return;
+    const std::string number = number_label->GetText();
+    DialFromList(outside_line ? HistoryOutsideNumber(number) : number);
+}
+
+bool AddHistoryToDirectory() {
+    uikit::CControlUI* button = SelectedRowButton("btn_del");
+    if (!button) return false;
+    const std::optional<CopiedCall> call = ReadCall(ParseNumber(button->GetUserData()));
+    if (!call) return false;
+    const std::string name =
+        call->display_name.empty() ? WideToUtf8(SkinText("uistr_addr_unknow_name")) : call->display_name;
+    ExecStatement(InsertContactFromHistoryStatement(name, call->number));
+    return true;
+}
+
+void CopyHistoryRowToDirectory(uikit::CControlUI* button) {
+    SelectEnclosingRow(button);
+    if (!AddHistoryToDirectory()) return;
+    platform::MessageBox(nullptr, SkinText("uistr_his2addr"), "", uikit::MB_OK);
+}

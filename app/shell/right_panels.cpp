@@ -1,0 +1,47 @@
+#include "app/shell/right_panels.h"
+
+int g_requestedPanel = 0;
+int g_shownPanel = 0;
+int g_homeX = 0;
+int g_homeY = 0;
+
+const PanelDescription kPanels[6] = {
+    {PANEL_HISTORY, "right_his", "history", "history_sel"},
+    {PANEL_DIRECTORY, "right_dir", "directory", "directory_sel"},
+    {PANEL_SETTINGS, "right_setting", "setting", "setting_sel"},
+    {PANEL_VOLUME, "right_volume", "volume", "volume_sel"},
+    {PANEL_MORE_LINES, "right_more_line", "more_line", "more_line_sel"},
+    {PANEL_HELP, "right_help", nullptr, nullptr},
+};
+
+const PanelDescription* FindPanel(int number) {
+    for (const PanelDescription& panel : kPanels) {
+        if (panel.number == number) return &panel;
+    }
+    return nullptr;
+}
+
+int PanelWindowWidth(int number, int lang) {
+    switch (number) {
+        case PANEL_NONE: return kMainWindowWidth;
+        case PANEL_HISTORY: return 1014;
+        case PANEL_DIRECTORY: return 855;
+        case PANEL_SETTINGS: return 1014;
+        case PANEL_VOLUME: return 735;
+        case PANEL_MORE_LINES: return 855;
+        // The English help texts are longer.
+        case PANEL_HELP: return lang != 0 ? 785 : 735;
+        default: return 0;
+    }
+}
+
+std::optional<WindowPlacement> PlacementForPanel(int number, int lang, int screen_width,
+                                                 const uikit::UiRect& window) {
+    if (number == PANEL_NONE) {
+        return WindowPlacement{true, g_homeX, g_homeY, kMainWindowWidth, kMainWindowHeight};
+    }
+    if (!FindPanel(number)) return std::nullopt;
+    const int width = PanelWindowWidth(number, lang);
+    if (screen_width - window.left >= width) return WindowPlacement{false, 0, 0, width, kMainWindowHeight};
+    return WindowPlacement{true, screen_width - width, window.top, width, kMainWindowHeight};
+}

@@ -1,0 +1,121 @@
+#include "app/store/database.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+sqlite3* g_db = nullptr;
+
+namespace {
+
+// The file holds account passwords: it is created readable by the user alone.
+void CreatePrivateFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+}
+
+// sqlite3_open succeeds on any file; the first read of the schema tells a database apart.
+bool IsDatabase(sqlite3* db) {
+    return sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+}  // namespace
+
+bool OpenDatabase(const std::string& path) {
+    CloseDatabase();
+    CreatePrivateFile(path);
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK || !IsDatabase(db)) {
+        sqlite3_close(db);
+        return false;
+    }
+    g_db = db;
+    return true;
+}
+
+void CloseDatabase() {
+    if (g_db) sqlite3_close(g_db);
+    g_db = nullptr;
+}
+
+std::string QuoteText(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (char c : text) {
+        quoted.push_back(c);
+        if (c == '\'') quoted.push_back('\'');
+    }
+    return quoted;
+}
+
+std::string FormatStatement(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list sizing;
+    va_copy(sizing, args);
+    const int length = std::vsnprintf(nullptr, 0, format, sizing);
+    va_end(sizing);
+    std::string statement;
+    if (length > 0) {
+        statement.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(statement.data(), statement.size(), format, args);
+        statement.resize(static_cast<size_t>(length));
+    }
+    va_end(args);
+    return statement;
+}
+
+int ParseNumber(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    uint32_t value = 0;
+    for (; pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])); ++pos) {
+        value = value * 10u + static_cast<uint32_t>(text[pos] - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int>(value);
+}
+
+std::string ResultRow::Text(std::string_view name) const {
+    std::string text;
+    for (const auto& [column, value] : columns_) {
+        if (column == name) text = value;
+    }
+    return text;
+}
+
+void ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row) {
+    if (!g_db) return;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(g_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const int count = sqlite3_column_count(statement);
+        std::vector<std::pair<std::string, std::string>> columns;
+        columns.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            columns.emplace_back(name ? name : "", value ? value : "");
+        }
+        on_row(ResultRow(std::move(columns)));
+    }
+    sqlite3_finalize(statement);
+}
+
+void ExecStatement(const std::string& sql) {
+    if (g_db) sqlite3_exec(g_db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+long long LastInsertRowId() { return g_db ? sqlite3_last_insert_rowid(g_db) : 0; }
