@@ -1,5 +1,8 @@
 # Helpers shared by every folder's CMakeLists.
 
+# Tests and benchmarks may run on either backend of the kit; the program links GTK alone.
+set(korvan_test_backends uikit_backends)
+
 # Adds every child folder of the current source folder that holds a CMakeLists.txt,
 # so a new area only needs its own folder.
 function(korvan_add_child_folders)
@@ -21,7 +24,7 @@ function(korvan_add_test)
   endif()
   find_package(GTest REQUIRED)
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${korvan_test_backends} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -47,7 +50,7 @@ function(korvan_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} ${korvan_test_backends} benchmark::benchmark Threads::Threads)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
@@ -62,7 +65,7 @@ function(korvan_add_look_test)
   find_package(GTest REQUIRED)
   pkg_check_modules(LOOK_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   add_executable(${L_NAME} ${L_SOURCES})
-  target_link_libraries(${L_NAME} PRIVATE ${L_LIBS} PkgConfig::LOOK_TEST_GTK3 GTest::gtest GTest::gtest_main
+  target_link_libraries(${L_NAME} PRIVATE ${L_LIBS} ${korvan_test_backends} PkgConfig::LOOK_TEST_GTK3 GTest::gtest GTest::gtest_main
                         Threads::Threads)
   add_test(NAME ${L_NAME}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/resources/with_virtual_display.sh $<TARGET_FILE:${L_NAME}>

@@ -4,8 +4,6 @@
 #include <deque>
 #include <mutex>
 
-#include "uikit/gtk/gtk_backend.h"
-#include "uikit/headless/headless_backend.h"
 #include "uikit/window.h"
 
 namespace uikit {
@@ -28,17 +26,6 @@ WorkQueue& Queue() {
 }
 
 }  // namespace
-
-bool InitUiKit(BackendKind kind) {
-    if (kind == BackendKind::kHeadless) {
-        InstallBackend(std::make_unique<headless::HeadlessBackend>());
-        return true;
-    }
-    std::unique_ptr<Backend> gtk = gtk::MakeGtkBackend();
-    if (!gtk) return false;
-    InstallBackend(std::move(gtk));
-    return true;
-}
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 

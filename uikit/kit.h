@@ -19,6 +19,8 @@ enum class BackendKind {
 
 // Chooses the backend for the rest of the process. False when it cannot start (no display for
 // kGtk); the kit then has no backend. Call on the thread that will be the GUI thread.
+// It lives in the library `uikit_backends`, which tests link; the program links the GTK
+// backend alone and installs it itself.
 bool InitUiKit(BackendKind kind);
 // Installs a backend made elsewhere (tests with a backend of their own).
 void InstallBackend(std::unique_ptr<Backend> backend);
