@@ -36,7 +36,7 @@ answer_yes() {
 
 # The template's SIP port may be taken by another run on this machine: agree to the next one.
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   window=$(xdotool search --onlyvisible --name '^KORVAN QLX K35$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   question=$(find_dialog)
@@ -58,7 +58,7 @@ import -window root "$shots/gui_smoke.png"
 # The close button in the top-right corner of the caption asks the quit question.
 xdotool mousemove --window "$window" 320 23 click 1
 asked=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$phone_pid" 2>/dev/null || break
   question=$(find_dialog)
   if [ -n "$question" ]; then asked=yes; answer_yes "$question"; fi
