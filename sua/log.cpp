@@ -90,6 +90,13 @@ void set_log_sink(LogSink sink) {
 }
 
 void log_write(int level, const char* sender, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    log_vwrite(level, sender, format, args);
+    va_end(args);
+}
+
+void log_vwrite(int level, const char* sender, const char* format, va_list args) {
     LogState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     // Before configuration the single default level governs the console.
@@ -99,15 +106,12 @@ void log_write(int level, const char* sender, const char* format, ...) {
     const bool to_sink = s.sink && (to_file || to_console || level <= s.settings.level);
     if (!to_file && !to_console && !to_sink) return;
 
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
     if (needed > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
 
     const std::string line = current_line(sender, text);
     if (to_file) {

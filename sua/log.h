@@ -3,6 +3,7 @@
 // (cut to 14), then the text. No level name.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,9 @@ void set_log_sink(LogSink sink);
 
 void log_write(int level, const char* sender, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same with the arguments already gathered: what a lower module's log sink forwards to.
+void log_vwrite(int level, const char* sender, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Formats one line the way the log writes it (exposed for tests).
 std::string format_log_line(int hour, int minute, int second, int millis, const char* sender,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "sipstack/crypto/sipcpe_crypto.h"
-#include "sua/log.h"
 
 namespace {
 
@@ -18,10 +17,6 @@ constexpr int32_t kC1Index = 12;
 using Clock = std::chrono::steady_clock;
 
 void prepare_module() {
-    sua::LogSettings silent;
-    silent.level = 0;
-    silent.console_level = 0;
-    sua::configure_log(silent);
     sipcpe_crypto_reset_for_tests();
     sipcpe_crypto_init(nullptr);
     sipcpe_crypto_add_entry(kC1Index, "1", "k3yOfTheC1Cipher");
@@ -60,7 +55,6 @@ void BM_RoundTripInPlace(benchmark::State& state, int32_t security_index) {
     const double reference = memcpy_seconds(buffer, state.iterations());
     state.counters["vs_memcpy"] = reference > 0 ? cipher / reference : 0;
     state.SetBytesProcessed(state.iterations() * kMessageLen * 2);
-    sua::reset_log();
 }
 
 BENCHMARK_CAPTURE(BM_RoundTripInPlace, c0, 0);

@@ -1,11 +1,10 @@
 // Cipher c1: the two halves of the key text XORed together over each whole block of their length.
 #include <cstring>
 
+#include "sipstack/crypto/crypto_log.h"
 #include "sipstack/crypto/crypto_state.h"
-#include "sua/log.h"
 
-using sipcpe_crypto_internal::kLogLevel;
-using sipcpe_crypto_internal::kLogSender;
+using sipcpe_crypto_internal::crypto_log;
 
 namespace {
 
@@ -15,14 +14,14 @@ enum class Direction { encrypt, decrypt };
 int32_t subkey_length(const char* key) {
     const size_t key_len = std::strlen(key);
     if (key_len < 2) {
-        sua::log_write(kLogLevel, kLogSender, "c1 key too short\n");
+        crypto_log("c1 key too short\n");
         return 0;
     }
     const int32_t half = static_cast<int32_t>(key_len / 2);
-    sua::log_write(kLogLevel, kLogSender, "key length is %d\n", static_cast<int>(key_len));
-    sua::log_write(kLogLevel, kLogSender, "subkey length is %d\n", half);
-    sua::log_write(kLogLevel, kLogSender, "k1 is %.*s\n", half, key);
-    sua::log_write(kLogLevel, kLogSender, "k2 is %.*s\n", half, key + half);
+    crypto_log("key length is %d\n", static_cast<int>(key_len));
+    crypto_log("subkey length is %d\n", half);
+    crypto_log("k1 is %.*s\n", half, key);
+    crypto_log("k2 is %.*s\n", half, key + half);
     return half;
 }
 
@@ -45,7 +44,7 @@ void xor_block(unsigned char* dst, const unsigned char* src, const unsigned char
 void xor_blocks(unsigned char* dst, const unsigned char* src, int32_t len, const char* key,
                 int32_t half) {
     const int32_t blocks = len / half;
-    sua::log_write(kLogLevel, kLogSender, "cycle number is %d\n", blocks);
+    crypto_log("cycle number is %d\n", blocks);
     const auto* k1 = reinterpret_cast<const unsigned char*>(key);
     const auto* k2 = k1 + half;
     const int32_t whole = blocks * half;
@@ -58,8 +57,8 @@ void xor_blocks(unsigned char* dst, const unsigned char* src, int32_t len, const
 // The data is shown as text: up to its first NUL or its length.
 void log_result(const char* data, int32_t len, Direction direction, bool show_data) {
     const char* verb = direction == Direction::encrypt ? "encrypted" : "decrypted";
-    if (show_data) sua::log_write(kLogLevel, kLogSender, "%s data is %.*s\n", verb, len, data);
-    sua::log_write(kLogLevel, kLogSender, "%s data len is %d\n", verb, len);
+    if (show_data) crypto_log("%s data is %.*s\n", verb, len, data);
+    crypto_log("%s data len is %d\n", verb, len);
 }
 
 int transform_inplace(char* data, int32_t* len, const char* key, Direction direction) {

@@ -2,11 +2,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "sipstack/crypto/crypto_log.h"
 #include "sipstack/crypto/crypto_state.h"
-#include "sua/log.h"
 
-using sipcpe_crypto_internal::kLogLevel;
-using sipcpe_crypto_internal::kLogSender;
+using sipcpe_crypto_internal::crypto_log;
 
 namespace {
 
@@ -38,12 +37,12 @@ bool parse_and_add(const char* line) {
 
 int sipcpe_crypto_load_config(const char* filename) {
     if (!filename) {
-        sua::log_write(kLogLevel, kLogSender, "filename is null...\n");
+        crypto_log("filename is null...\n");
         return -1;
     }
     FILE* file = std::fopen(filename, "r");
     if (!file) {
-        sua::log_write(kLogLevel, kLogSender, "open file err\n");
+        crypto_log("open file err\n");
         return -1;
     }
     char line[kLineSize];
@@ -51,11 +50,11 @@ int sipcpe_crypto_load_config(const char* filename) {
     while (std::fgets(line, sizeof line, file)) {
         ++line_number;
         if (line[0] == '#') {
-            sua::log_write(kLogLevel, kLogSender, "%d comments lines\n", line_number);
+            crypto_log("%d comments lines\n", line_number);
         } else if (parse_and_add(line)) {
-            sua::log_write(kLogLevel, kLogSender, "parse %d line, ok...\n", line_number);
+            crypto_log("parse %d line, ok...\n", line_number);
         } else {
-            sua::log_write(kLogLevel, kLogSender, "parse %d line err, disregard it\n", line_number);
+            crypto_log("parse %d line err, disregard it\n", line_number);
         }
     }
     std::fclose(file);

@@ -5,9 +5,6 @@
 
 namespace sipcpe_crypto_internal {
 
-inline constexpr const char kLogSender[] = "korvan crypto";
-inline constexpr int kLogLevel = 3;
-
 struct CryptoState {
     SecurityEntry security_table[SIPCPE_CRYPTO_TABLE_SIZE];
     int security_entry_count;

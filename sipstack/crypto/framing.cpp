@@ -2,12 +2,11 @@
 #include <cstring>
 #include <limits>
 
+#include "sipstack/crypto/crypto_log.h"
 #include "sipstack/crypto/crypto_state.h"
-#include "sua/log.h"
 
 using sipcpe_crypto_internal::crypto_state;
-using sipcpe_crypto_internal::kLogLevel;
-using sipcpe_crypto_internal::kLogSender;
+using sipcpe_crypto_internal::crypto_log;
 
 namespace {
 
@@ -96,7 +95,7 @@ int sipcpe_crypto_encrypt(char* dst, int32_t* dst_len, char* src, int32_t* src_l
     if (*src_len > std::numeric_limits<int32_t>::max() - header_len() - 1) return -1;
     const SecurityEntry* entry = nullptr;
     if (sipcpe_crypto_find(security_index, &entry) != 0 || !usable_cipher(entry)) return -1;
-    sua::log_write(kLogLevel, kLogSender, "security_index is %d\n", security_index);
+    crypto_log("security_index is %d\n", security_index);
     if (!dst) return encrypt_inplace(*entry, src, src_len);
     return encrypt_copy(*entry, dst, dst_len, src, *src_len);
 }
@@ -108,7 +107,7 @@ int sipcpe_crypto_decrypt(char* dst, int32_t* dst_len, char* src, int32_t* src_l
     const int32_t security_index = read_index(src);
     const SecurityEntry* entry = nullptr;
     const int found = sipcpe_crypto_find(security_index, &entry);
-    sua::log_write(kLogLevel, kLogSender, "decrypted security_index is %d\n", security_index);
+    crypto_log("decrypted security_index is %d\n", security_index);
     if (found != 0 || !usable_cipher(entry)) return -1;
     if (!dst) return decrypt_inplace(*entry, src, src_len);
     return decrypt_copy(*entry, dst, dst_len, src, *src_len);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sipstack/crypto/crypto_log.h"
 #include "sipstack/crypto/crypto_state.h"
-#include "sua/log.h"
 
 #ifndef KORVAN_CIPHER_BUILTIN_KEY
 #error "KORVAN_CIPHER_BUILTIN_KEY must name the key text of the built-in entry"
@@ -13,8 +13,7 @@
 
 using sipcpe_crypto_internal::crypto_state;
 using sipcpe_crypto_internal::CryptoState;
-using sipcpe_crypto_internal::kLogLevel;
-using sipcpe_crypto_internal::kLogSender;
+using sipcpe_crypto_internal::crypto_log;
 
 namespace {
 
@@ -49,13 +48,13 @@ void store_entry(int32_t security_index, const CipherDescriptor* cipher, const c
 
 void log_stored_entry(int32_t security_index, int cipher_number, const char* key,
                       unsigned int c0_value) {
-    sua::log_write(kLogLevel, kLogSender, "security_index is %d\n", security_index);
+    crypto_log("security_index is %d\n", security_index);
     if (cipher_number == 1) {
-        sua::log_write(kLogLevel, kLogSender, "ciphername is c1\n");
-        sua::log_write(kLogLevel, kLogSender, "keyvalue is %s\n", key);
+        crypto_log("ciphername is c1\n");
+        crypto_log("keyvalue is %s\n", key);
     } else {
-        sua::log_write(kLogLevel, kLogSender, "ciphername is c0\n");
-        sua::log_write(kLogLevel, kLogSender, "keyvalue is %x\n", c0_value);
+        crypto_log("ciphername is c0\n");
+        crypto_log("keyvalue is %x\n", c0_value);
     }
 }
 
@@ -81,43 +80,43 @@ int sipcpe_crypto_cipher_number(const char* cipher_token) {
 
 int sipcpe_crypto_add_entry(int32_t security_index, const char* cipher_token, const char* key) {
     if (security_index < 1) {
-        sua::log_write(kLogLevel, kLogSender, "security_index must greater than 0...\n");
+        crypto_log("security_index must greater than 0...\n");
         return -1;
     }
     if (!cipher_token) {
-        sua::log_write(kLogLevel, kLogSender, "ciphername NULL err...\n");
+        crypto_log("ciphername NULL err...\n");
         return -1;
     }
     if (!key) {
-        sua::log_write(kLogLevel, kLogSender, "key NULL err...\n");
+        crypto_log("key NULL err...\n");
         return -1;
     }
     if (index_in_table(security_index)) {
-        sua::log_write(kLogLevel, kLogSender, "The security index %d has existed...\n",
+        crypto_log("The security index %d has existed...\n",
                        security_index);
         return -1;
     }
     const int cipher_number = sipcpe_crypto_cipher_number(cipher_token);
     if (cipher_number != 0 && cipher_number != 1) {
-        sua::log_write(kLogLevel, kLogSender, "unsupport cipher number %d\n", cipher_number);
+        crypto_log("unsupport cipher number %d\n", cipher_number);
         return -1;
     }
     if (cipher_number == 1 && !c1_key_length_ok(key)) {
-        sua::log_write(kLogLevel, kLogSender, "the length of c1 key must be >= 2 and <=32\n");
+        crypto_log("the length of c1 key must be >= 2 and <=32\n");
         return -1;
     }
     unsigned int c0_value = 0;
     if (cipher_number == 0 && std::sscanf(key, "%8x", &c0_value) != 1) {
-        sua::log_write(kLogLevel, kLogSender, "c0 key must be hex numbers\n");
+        crypto_log("c0 key must be hex numbers\n");
         return -1;
     }
     if (std::strlen(key) >= SIPCPE_CRYPTO_KEY_SIZE) {
-        sua::log_write(kLogLevel, kLogSender, "key longer than %d characters\n",
+        crypto_log("key longer than %d characters\n",
                        SIPCPE_CRYPTO_KEY_SIZE - 1);
         return -1;
     }
     if (crypto_state().security_entry_count >= SIPCPE_CRYPTO_TABLE_SIZE) {
-        sua::log_write(kLogLevel, kLogSender, "security table is full\n");
+        crypto_log("security table is full\n");
         return -1;
     }
     const CipherDescriptor* cipher =
@@ -130,7 +129,7 @@ int sipcpe_crypto_add_entry(int32_t security_index, const char* cipher_token, co
 int sipcpe_crypto_find(int32_t security_index, const SecurityEntry** entry) {
     for (const SecurityEntry& slot : crypto_state().security_table) {
         if (slot.security_index != security_index) continue;
-        sua::log_write(kLogLevel, kLogSender, "get encryption by security index %d\n",
+        crypto_log("get encryption by security index %d\n",
                        security_index);
         if (entry) *entry = &slot;
         return 0;

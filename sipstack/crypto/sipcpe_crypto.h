@@ -7,6 +7,7 @@
 // so the framing and the ciphers may be called from any thread at once.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 inline constexpr int SIPCPE_CRYPTO_TABLE_SIZE = 10;
@@ -36,6 +37,14 @@ struct SecurityEntry {
     const CipherDescriptor* cipher;  // none in an empty slot
     char keyvalue[SIPCPE_CRYPTO_KEY_SIZE];
 };
+
+// --- Log ---------------------------------------------------------------------------------
+
+// Where the module's lines go (level 3, sender "korvan crypto"): the engine that uses the cipher
+// hands in its log, so the cipher depends on nothing above it. Until then lines are dropped.
+using sipcpe_crypto_log_fn = void (*)(int level, const char* sender, const char* format,
+                                      va_list args);
+void sipcpe_crypto_set_log(sipcpe_crypto_log_fn log);
 
 // --- Table and configuration -------------------------------------------------------------
 

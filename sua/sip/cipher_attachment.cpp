@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "sipstack/crypto/sipcpe_crypto.h"
+#include "sua/log.h"
 
 namespace sua::sip {
 namespace {
@@ -13,7 +14,10 @@ constexpr int32_t kSendIndex = 0;
 
 }  // namespace
 
-int cipher_init() { return sipcpe_crypto_init(kConfigFile); }
+int cipher_init() {
+    sipcpe_crypto_set_log(log_vwrite);
+    return sipcpe_crypto_init(kConfigFile);
+}
 
 size_t cipher_encrypt_in_place(char* buffer, size_t length) {
     int32_t packet_length = static_cast<int32_t>(length);

@@ -23,6 +23,7 @@ protected:
                   (std::string("crypto_") + std::to_string(getpid()) + "_" +
                    info->test_suite_name() + "_" + info->name());
         std::filesystem::create_directories(folder_);
+        sipcpe_crypto_set_log(sua::log_vwrite);
         capture_log(5);
     }
 

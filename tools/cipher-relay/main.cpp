@@ -11,7 +11,6 @@
 
 #include "relay.h"
 #include "sipstack/crypto/sipcpe_crypto.h"
-#include "sua/log.h"
 
 namespace {
 
@@ -26,10 +25,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LISTEN_PORT PEER_PORT [PEER_HOST]\n", argv[0]);
         return 2;
     }
-    sua::LogSettings quiet;
-    quiet.level = 0;
-    quiet.console_level = 0;
-    sua::configure_log(quiet);
     sipcpe_crypto_init("./sipcpe_crypto.conf");
 
     sockaddr_in peer{};

@@ -33,6 +33,7 @@ const std::string& config_path() {
         settings.console_level = 0;
         sua::configure_log(settings);
         sua::set_log_sink([](int, const std::string&) {});
+        sipcpe_crypto_set_log(sua::log_vwrite);
     }
     return g_config_path;
 }

@@ -19,6 +19,7 @@ void init_table_once() {
     settings.console_level = 0;
     sua::configure_log(settings);
     sua::set_log_sink([](int, const std::string&) {});
+    sipcpe_crypto_set_log(sua::log_vwrite);
     sipcpe_crypto_init(nullptr);
     sipcpe_crypto_add_entry(1, "1", "halfkeyXYZ1");
     sipcpe_crypto_add_entry(2, "0", "deadbeef");
