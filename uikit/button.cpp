@@ -10,8 +10,6 @@
 namespace uikit {
 namespace {
 
-bool ContainsImage(const std::string& image) { return !image.empty(); }
-
 // Calls `visit` for every option of the tree below `root`.
 void ForEachOption(CControlUI* root, const std::function<void(COptionUI*)>& visit) {
     if (!root) return;
@@ -23,24 +21,8 @@ void ForEachOption(CControlUI* root, const std::function<void(COptionUI*)>& visi
 
 std::string CButtonUI::GetClass() const { return "ButtonUI"; }
 
-void CButtonUI::SetNormalImage(std::string image) {
-    normal_image_ = std::move(image);
-    Invalidate();
-}
-void CButtonUI::SetHotImage(std::string image) {
-    hot_image_ = std::move(image);
-    Invalidate();
-}
-void CButtonUI::SetPushedImage(std::string image) {
-    pushed_image_ = std::move(image);
-    Invalidate();
-}
-void CButtonUI::SetFocusedImage(std::string image) {
-    focused_image_ = std::move(image);
-    Invalidate();
-}
-void CButtonUI::SetDisabledImage(std::string image) {
-    disabled_image_ = std::move(image);
+void CButtonUI::SetStateImage(ImageState state, std::string image) {
+    images_.Set(state, std::move(image));
     Invalidate();
 }
 
@@ -51,16 +33,8 @@ bool CButtonUI::Activate() {
 }
 
 void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
-    if (name == "normalimage") {
-        SetNormalImage(std::string(value));
-    } else if (name == "hotimage") {
-        SetHotImage(std::string(value));
-    } else if (name == "pushedimage") {
-        SetPushedImage(std::string(value));
-    } else if (name == "focusedimage") {
-        SetFocusedImage(std::string(value));
-    } else if (name == "disabledimage") {
-        SetDisabledImage(std::string(value));
+    if (images_.SetAttribute(name, value)) {
+        Invalidate();
     } else if (name == "hottextcolor") {
         if (auto c = ParseColor(value)) SetHotTextColor(*c);
     } else if (name == "pushedtextcolor") {
@@ -106,20 +80,10 @@ void CButtonUI::DoEvent(TEventUI& event) {
 }
 
 void CButtonUI::PaintStatusImage(UiCanvas& canvas) {
-    const std::string* image = &normal_image_;
-    if (!IsEnabled() && ContainsImage(disabled_image_)) {
-        image = &disabled_image_;
-    } else if ((button_state_ & UISTATE_PUSHED) && ContainsImage(pushed_image_)) {
-        image = &pushed_image_;
-    } else if ((button_state_ & UISTATE_HOT) && ContainsImage(hot_image_)) {
-        image = &hot_image_;
-    } else if (IsFocused() && ContainsImage(focused_image_)) {
-        image = &focused_image_;
-    }
-    if (!image->empty() && !DrawImage(canvas, *image) && image != &normal_image_ &&
-        !normal_image_.empty()) {
-        DrawImage(canvas, normal_image_);
-    }
+    images_.DrawFirst(PaintState(),
+                      {ImageState::kDisabled, ImageState::kPushed, ImageState::kHot,
+                       ImageState::kFocused},
+                      [&](const std::string& image) { return DrawImage(canvas, image); });
 }
 
 void CButtonUI::PaintText(UiCanvas& canvas) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uikit/label.h"
+#include "uikit/state_images.h"
 
 namespace uikit {
 
@@ -9,16 +10,15 @@ class CButtonUI : public CLabelUI {
 public:
     std::string GetClass() const override;
 
-    const std::string& GetNormalImage() const { return normal_image_; }
-    void SetNormalImage(std::string image);
-    const std::string& GetHotImage() const { return hot_image_; }
-    void SetHotImage(std::string image);
-    const std::string& GetPushedImage() const { return pushed_image_; }
-    void SetPushedImage(std::string image);
-    const std::string& GetFocusedImage() const { return focused_image_; }
-    void SetFocusedImage(std::string image);
-    const std::string& GetDisabledImage() const { return disabled_image_; }
-    void SetDisabledImage(std::string image);
+    const std::string& GetStateImage(ImageState state) const { return images_.Get(state); }
+    void SetStateImage(ImageState state, std::string image);
+    const std::string& GetNormalImage() const { return GetStateImage(ImageState::kNormal); }
+    void SetNormalImage(std::string image) { SetStateImage(ImageState::kNormal, std::move(image)); }
+    const std::string& GetHotImage() const { return GetStateImage(ImageState::kHot); }
+    void SetHotImage(std::string image) { SetStateImage(ImageState::kHot, std::move(image)); }
+    const std::string& GetPushedImage() const { return GetStateImage(ImageState::kPushed); }
+    void SetPushedImage(std::string image) { SetStateImage(ImageState::kPushed, std::move(image)); }
+    void SetFocusedImage(std::string image) { SetStateImage(ImageState::kFocused, std::move(image)); }
     void SetHotTextColor(UiColor color) { hot_text_color_ = color; }
     void SetPushedTextColor(UiColor color) { pushed_text_color_ = color; }
 
@@ -32,11 +32,7 @@ protected:
     void PaintText(UiCanvas& canvas) override;
 
 private:
-    std::string normal_image_;
-    std::string hot_image_;
-    std::string pushed_image_;
-    std::string focused_image_;
-    std::string disabled_image_;
+    StateImages images_;
     UiColor hot_text_color_ = 0;
     UiColor pushed_text_color_ = 0;
 };

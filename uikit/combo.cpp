@@ -82,14 +82,8 @@ void CComboUI::SetAttribute(std::string_view name, std::string_view value) {
     if (style_.SetAttribute(name, value)) return;
     if (name == "textpadding") {
         if (auto r = ParseRect(value)) text_padding_ = *r;
-    } else if (name == "normalimage") {
-        normal_image_.assign(value);
-    } else if (name == "hotimage") {
-        hot_image_.assign(value);
-    } else if (name == "pushedimage") {
-        pushed_image_.assign(value);
-    } else if (name == "disabledimage") {
-        disabled_image_.assign(value);
+    } else if (images_.SetAttribute(name, value)) {
+        return;
     } else {
         CContainerUI::SetAttribute(name, value);
     }
@@ -130,15 +124,8 @@ void CComboUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
     if (pos_.Intersect(dirty).IsEmpty()) return;
     PaintBkColor(canvas);
     PaintBkImage(canvas);
-    const std::string* image = &normal_image_;
-    if (!IsEnabled() && !disabled_image_.empty()) {
-        image = &disabled_image_;
-    } else if ((button_state_ & UISTATE_PUSHED) && !pushed_image_.empty()) {
-        image = &pushed_image_;
-    } else if ((button_state_ & UISTATE_HOT) && !hot_image_.empty()) {
-        image = &hot_image_;
-    }
-    if (!image->empty()) DrawImage(canvas, *image);
+    images_.DrawFirst(PaintState(), {ImageState::kDisabled, ImageState::kPushed, ImageState::kHot},
+                      [&](const std::string& image) { return DrawImage(canvas, image); });
     CControlUI* row = GetItemAt(cur_sel_);
     if (row) {
         UiColor color = IsEnabled() ? style_.text_color : style_.disabled_text_color;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uikit/container.h"
+#include "uikit/state_images.h"
 #include "uikit/list.h"
 
 namespace uikit {
@@ -38,10 +39,7 @@ private:
     ListItemStyle style_;
     int cur_sel_ = -1;
     UiRect text_padding_;
-    std::string normal_image_;
-    std::string hot_image_;
-    std::string pushed_image_;
-    std::string disabled_image_;
+    StateImages images_;
 };
 
 }  // namespace uikit

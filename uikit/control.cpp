@@ -269,4 +269,11 @@ bool CControlUI::EndPress(UiPoint released_at) {
     return pos_.Contains(released_at);
 }
 
+UINT CControlUI::PaintState() const {
+    UINT state = button_state_;
+    if (IsFocused()) state |= UISTATE_FOCUSED;
+    if (!IsEnabled()) state |= UISTATE_DISABLED;
+    return state;
+}
+
 }  // namespace uikit

@@ -174,6 +174,8 @@ protected:
     void BeginPress();
     // Ends a captured press and repaints; true when it was released over the control.
     bool EndPress(UiPoint released_at);
+    // The UISTATE_* bits that choose a state picture now: hot, pushed, focused, disabled.
+    UINT PaintState() const;
 
     UiRect pos_;
     UINT button_state_ = 0;

@@ -84,14 +84,8 @@ void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
         SetNumberOnly(ParseBool(value));
     } else if (name == "maxchar") {
         if (auto v = ParseInt(value)) SetMaxChar(*v);
-    } else if (name == "normalimage") {
-        normal_image_.assign(value);
-    } else if (name == "hotimage") {
-        hot_image_.assign(value);
-    } else if (name == "focusedimage") {
-        focused_image_.assign(value);
-    } else if (name == "disabledimage") {
-        disabled_image_.assign(value);
+    } else if (images_.SetAttribute(name, value)) {
+        return;
     } else {
         CLabelUI::SetAttribute(name, value);
     }
@@ -157,15 +151,8 @@ void CEditUI::DoEvent(TEventUI& event) {
 }
 
 void CEditUI::PaintStatusImage(UiCanvas& canvas) {
-    const std::string* image = &normal_image_;
-    if (!IsEnabled() && !disabled_image_.empty()) {
-        image = &disabled_image_;
-    } else if (IsFocused() && !focused_image_.empty()) {
-        image = &focused_image_;
-    } else if ((button_state_ & UISTATE_HOT) && !hot_image_.empty()) {
-        image = &hot_image_;
-    }
-    if (!image->empty()) DrawImage(canvas, *image);
+    images_.DrawFirst(PaintState(), {ImageState::kDisabled, ImageState::kFocused, ImageState::kHot},
+                      [&](const std::string& image) { return DrawImage(canvas, image); });
 }
 
 void CEditUI::PaintText(UiCanvas& canvas) {

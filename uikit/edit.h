@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uikit/label.h"
+#include "uikit/state_images.h"
 
 namespace uikit {
 
@@ -45,10 +46,7 @@ private:
     bool password_ = false;
     bool read_only_ = false;
     bool number_only_ = false;
-    std::string normal_image_;
-    std::string hot_image_;
-    std::string focused_image_;
-    std::string disabled_image_;
+    StateImages images_;
 };
 
 }  // namespace uikit

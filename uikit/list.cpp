@@ -95,15 +95,7 @@ CListHeaderItemUI::CListHeaderItemUI() { SetTextStyle(DT_CENTER | DT_VCENTER | D
 std::string CListHeaderItemUI::GetClass() const { return "ListHeaderItemUI"; }
 
 void CListHeaderItemUI::SetAttribute(std::string_view name, std::string_view value) {
-    if (name == "normalimage") {
-        normal_image_.assign(value);
-    } else if (name == "hotimage") {
-        hot_image_.assign(value);
-    } else if (name == "pushedimage") {
-        pushed_image_.assign(value);
-    } else {
-        CLabelUI::SetAttribute(name, value);
-    }
+    if (!images_.SetAttribute(name, value)) CLabelUI::SetAttribute(name, value);
 }
 
 void CListHeaderItemUI::DoEvent(TEventUI& event) {
@@ -127,14 +119,8 @@ void CListHeaderItemUI::DoEvent(TEventUI& event) {
 }
 
 void CListHeaderItemUI::PaintStatusImage(UiCanvas& canvas) {
-    if ((button_state_ & UISTATE_PUSHED) && !pushed_image_.empty() &&
-        DrawImage(canvas, pushed_image_)) {
-        return;
-    }
-    if ((button_state_ & UISTATE_HOT) && !hot_image_.empty() && DrawImage(canvas, hot_image_)) {
-        return;
-    }
-    if (!normal_image_.empty()) DrawImage(canvas, normal_image_);
+    images_.DrawFirst(PaintState(), {ImageState::kPushed, ImageState::kHot},
+                      [&](const std::string& image) { return DrawImage(canvas, image); });
 }
 
 std::string CListHeaderUI::GetClass() const { return "ListHeaderUI"; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uikit/label.h"
+#include "uikit/state_images.h"
 #include "uikit/layouts.h"
 
 namespace uikit {
@@ -68,9 +69,7 @@ protected:
     void PaintStatusImage(UiCanvas& canvas) override;
 
 private:
-    std::string normal_image_;
-    std::string hot_image_;
-    std::string pushed_image_;
+    StateImages images_;
 };
 
 class CListHeaderUI : public CHorizontalLayoutUI {

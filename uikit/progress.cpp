@@ -97,13 +97,18 @@ UiRect CSliderUI::GetThumbRect() const {
     return {x, y, x + thumb_size_.cx, y + thumb_size_.cy};
 }
 
+namespace {
+
+constexpr StateImageAttribute kThumbImageAttributes[] = {
+    {"thumbimage", ImageState::kNormal},
+    {"thumbhotimage", ImageState::kHot},
+    {"thumbpushedimage", ImageState::kPushed}};
+
+}  // namespace
+
 void CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
-    if (name == "thumbimage") {
-        thumb_image_.assign(value);
-    } else if (name == "thumbhotimage") {
-        thumb_hot_image_.assign(value);
-    } else if (name == "thumbpushedimage") {
-        thumb_pushed_image_.assign(value);
+    if (thumb_images_.SetAttribute(name, value, kThumbImageAttributes)) {
+        return;
     } else if (name == "thumbsize") {
         if (auto s = ParseSize(value)) thumb_size_ = *s;
     } else if (name == "step") {
@@ -158,18 +163,11 @@ void CSliderUI::DoEvent(TEventUI& event) {
 
 void CSliderUI::PaintStatusImage(UiCanvas& canvas) {
     CProgressUI::PaintStatusImage(canvas);
-    const std::string* image = &thumb_image_;
-    if ((button_state_ & UISTATE_PUSHED) && !thumb_pushed_image_.empty()) {
-        image = &thumb_pushed_image_;
-    } else if ((button_state_ & UISTATE_HOT) && !thumb_hot_image_.empty()) {
-        image = &thumb_hot_image_;
-    }
-    UiRect thumb = GetThumbRect();
-    if (image->empty()) {
-        canvas.FillRect(thumb, 0xFF606060);
-    } else {
-        canvas.DrawImage(thumb, *image);
-    }
+    const UiRect thumb = GetThumbRect();
+    const bool drawn = thumb_images_.DrawFirst(
+        PaintState(), {ImageState::kPushed, ImageState::kHot},
+        [&](const std::string& image) { return canvas.DrawImage(thumb, image); });
+    if (!drawn) canvas.FillRect(thumb, 0xFF606060);
 }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uikit/label.h"
+#include "uikit/state_images.h"
 
 namespace uikit {
 
@@ -56,9 +57,7 @@ private:
     int step_ = 1;
     int press_value_ = 0;  // the value when the drag began
     UiSize thumb_size_{10, 10};
-    std::string thumb_image_;
-    std::string thumb_hot_image_;
-    std::string thumb_pushed_image_;
+    StateImages thumb_images_;
 };
 
 }  // namespace uikit
