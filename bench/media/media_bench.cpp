@@ -1,13 +1,15 @@
 // Media costs as shares of the real time they stand for ("realtime_share": 0.01 means the
-// work takes 1% of the audio's duration): one bridge cycle, one G.729 frame both ways, and
-// one second of a call's whole media path.
+// work takes 1% of the audio's duration, counted in CPU time of the running thread): one
+// bridge cycle, one G.729 frame both ways, and one second of a call's whole media path; and
+// an idle bridge's frame time over a plain copy of one frame ("vs_copy_frame").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "cpu_clock.h"
 #include "sua/media/codec.h"
 #include "sua/media/conf_bridge.h"
 #include "sua/media/rtp_receiver.h"
@@ -18,7 +20,7 @@
 namespace {
 
 using namespace sua::media;
-using Clock = std::chrono::steady_clock;
+using bench_media::thread_cpu_seconds;
 
 constexpr unsigned kBridgeRate = 16000;
 constexpr unsigned kBridgeFrame = 320;
@@ -67,8 +69,8 @@ struct Call {
     RtpReceiver receiver;
 };
 
-void report_share(benchmark::State& state, Clock::duration spent, double audio_seconds_per_iteration) {
-    double seconds = std::chrono::duration<double>(spent).count() / state.iterations();
+void report_share(benchmark::State& state, double spent, double audio_seconds_per_iteration) {
+    double seconds = spent / state.iterations();
     state.counters["realtime_share"] = seconds / audio_seconds_per_iteration;
 }
 
@@ -88,12 +90,12 @@ void BM_BridgeCycle(benchmark::State& state) {
                             {call.slots[0], recorder_slot}})
         bridge.connect(from, to);
     std::vector<int16_t> capture(kBridgeFrame, 100), playback(kBridgeFrame);
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = thread_cpu_seconds();
         bridge.tick(capture.data(), playback.data());
         call.receiver.poll_once(0);
-        spent += Clock::now() - start;
+        spent += thread_cpu_seconds() - start;
     }
     report_share(state, spent, kBridgeFrameSeconds);
 }
@@ -104,23 +106,44 @@ void BM_G729EncodeDecodeFrame(benchmark::State& state) {
     std::vector<int16_t> pcm(kCodecFrameSamples), decoded(kCodecFrameSamples);
     for (unsigned i = 0; i < kCodecFrameSamples; ++i) pcm[i] = static_cast<int16_t>(5000 * std::sin(i * 0.4));
     uint8_t coded[16];
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = thread_cpu_seconds();
         size_t len = codec->encode(pcm.data(), coded);
         codec->decode(coded, len, decoded.data());
-        spent += Clock::now() - start;
+        spent += thread_cpu_seconds() - start;
         benchmark::DoNotOptimize(decoded[0]);
     }
     report_share(state, spent, double(kCodecFrameSamples) / kCodecClockRate);
 }
 BENCHMARK(BM_G729EncodeDecodeFrame);
 
+// A frame time of a bridge with no port and nothing connected, as the sound device drives
+// it between calls.
+void BM_IdleBridgeTick(benchmark::State& state) {
+    ConfBridge bridge(kBridgeRate, kBridgeFrame, 3);
+    std::vector<int16_t> capture(kBridgeFrame, 100), playback(kBridgeFrame);
+    double start = thread_cpu_seconds();
+    for (auto _ : state) {
+        bridge.tick(capture.data(), playback.data());
+        benchmark::DoNotOptimize(playback.data());
+    }
+    double spent = thread_cpu_seconds() - start;
+    start = thread_cpu_seconds();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        std::memcpy(playback.data(), capture.data(), kBridgeFrame * sizeof(int16_t));
+        benchmark::DoNotOptimize(playback.data());
+    }
+    double copy = thread_cpu_seconds() - start;
+    state.counters["vs_copy_frame"] = copy > 0 ? spent / copy : 0;
+}
+BENCHMARK(BM_IdleBridgeTick);
+
 // One second of one call: both streams encode, send, receive, buffer and decode, with the
 // bridge resampling to and from the sound device's rate.
-void BM_CallMediaPathSecond(benchmark::State& state) {
+void BM_CallMediaPathSecond(benchmark::State& state, CodecKind codec, bool red, int payload_type) {
     ConfBridge bridge(kBridgeRate, kBridgeFrame, 3);
-    Call call(bridge, CodecKind::G729, true, 104);
+    Call call(bridge, codec, red, payload_type);
     bridge.connect(0, call.slots[0]);
     bridge.connect(call.slots[0], 0);
     TonePort far_end(8000, 160);
@@ -129,18 +152,19 @@ void BM_CallMediaPathSecond(benchmark::State& state) {
     bridge.connect(far_slot, call.slots[1]);
     bridge.connect(call.slots[1], far_slot);
     std::vector<int16_t> capture(kBridgeFrame, 100), playback(kBridgeFrame);
-    Clock::duration spent{};
+    double spent = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = thread_cpu_seconds();
         for (int tick = 0; tick < 50; ++tick) {
             bridge.tick(capture.data(), playback.data());
             call.receiver.poll_once(0);
         }
-        spent += Clock::now() - start;
+        spent += thread_cpu_seconds() - start;
     }
     report_share(state, spent, 1.0);
 }
-BENCHMARK(BM_CallMediaPathSecond);
+BENCHMARK_CAPTURE(BM_CallMediaPathSecond, g729_red, CodecKind::G729, true, 104);
+BENCHMARK_CAPTURE(BM_CallMediaPathSecond, pcmu, CodecKind::Pcmu, false, 0);
 
 }  // namespace
 

@@ -36,11 +36,10 @@ void apply_gain(int16_t* samples, unsigned count, float gain) {
 ConfBridge::ConfBridge(unsigned clock_rate, unsigned frame_samples, unsigned quality)
     : clock_rate_(clock_rate), frame_samples_(frame_samples), quality_(quality), slots_(kMaxSlots),
       mix_(frame_samples), mixed_(frame_samples) {
-    for (auto& slot : slots_) {
-        slot.sinks.assign(kMaxSlots, false);
-        slot.frame.assign(frame_samples, 0);
-    }
     slots_[0].used = true;
+    slots_[0].frame.assign(frame_samples, 0);
+    in_use_.reserve(kMaxSlots);
+    in_use_.push_back(0);
 }
 
 bool ConfBridge::valid(ConfSlot slot) const {
@@ -58,10 +57,10 @@ Status ConfBridge::add_port(MediaPort* port, ConfSlot* slot, std::function<void(
         free_slot.used = true;
         free_slot.adapter = std::make_unique<PortAdapter>(port, clock_rate_, frame_samples_, quality_);
         free_slot.on_idle = std::move(on_idle);
-        free_slot.sinks.assign(kMaxSlots, false);
         free_slot.frame.assign(frame_samples_, 0);
-        for (auto& other : slots_) other.sinks[index] = false;
+        in_use_.insert(std::upper_bound(in_use_.begin(), in_use_.end(), index), index);
         *slot = static_cast<ConfSlot>(index);
+        ports_added_.notify_all();
         return SUCCESS;
     }
     return E_TOO_MANY;
@@ -70,10 +69,10 @@ Status ConfBridge::add_port(MediaPort* port, ConfSlot* slot, std::function<void(
 Status ConfBridge::remove_port(ConfSlot slot) {
     std::lock_guard lock(mutex_);
     if (!valid(slot) || slot == 0) return E_INVALID_ARG;
-    slots_[slot].used = false;
-    slots_[slot].adapter.reset();
-    slots_[slot].on_idle = nullptr;
-    for (auto& other : slots_) other.sinks[slot] = false;
+    const auto index = static_cast<unsigned>(slot);
+    for (unsigned other : in_use_) std::erase(slots_[other].sources, index);
+    std::erase(in_use_, index);
+    slots_[index] = Slot{};
     return SUCCESS;
 }
 
@@ -81,8 +80,8 @@ void ConfBridge::forget_port(const MediaPort* port) {
     ConfSlot holder = INVALID_ID;
     {
         std::lock_guard lock(mutex_);
-        for (unsigned index = 1; index < kMaxSlots; ++index)
-            if (slots_[index].used && slots_[index].adapter->port() == port) holder = static_cast<ConfSlot>(index);
+        for (unsigned index : in_use_)
+            if (index != 0 && slots_[index].adapter->port() == port) holder = static_cast<ConfSlot>(index);
     }
     if (holder != INVALID_ID) remove_port(holder);
 }
@@ -90,15 +89,16 @@ void ConfBridge::forget_port(const MediaPort* port) {
 Status ConfBridge::connect(ConfSlot source, ConfSlot sink) {
     std::lock_guard lock(mutex_);
     if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
-    slots_[source].sinks[sink] = true;
+    std::vector<unsigned>& sources = slots_[sink].sources;
+    if (std::find(sources.begin(), sources.end(), static_cast<unsigned>(source)) != sources.end()) return SUCCESS;
+    sources.push_back(static_cast<unsigned>(source));
     return SUCCESS;
 }
 
 Status ConfBridge::disconnect(ConfSlot source, ConfSlot sink) {
     std::lock_guard lock(mutex_);
     if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
-    if (!slots_[source].sinks[sink]) return E_NOT_FOUND;
-    slots_[source].sinks[sink] = false;
+    if (std::erase(slots_[sink].sources, static_cast<unsigned>(source)) == 0) return E_NOT_FOUND;
     return SUCCESS;
 }
 
@@ -127,17 +127,25 @@ Status ConfBridge::signal_level(ConfSlot slot, unsigned* tx_level, unsigned* rx_
 void ConfBridge::tick(const int16_t* capture, int16_t* playback) {
     std::lock_guard lock(mutex_);
     read_sources(capture);
-    for (unsigned index = 0; index < kMaxSlots; ++index)
-        if (slots_[index].used) write_sink(static_cast<ConfSlot>(index), playback);
+    for (unsigned index : in_use_) write_sink(index, playback);
+}
+
+bool ConfBridge::wait_for_ports(const std::function<bool()>& stop) {
+    std::unique_lock lock(mutex_);
+    if (in_use_.size() > 1 || stop()) return false;
+    ports_added_.wait(lock, [&] { return in_use_.size() > 1 || stop(); });
+    return true;
+}
+
+void ConfBridge::wake_waiting_clock() {
+    std::lock_guard lock(mutex_);
+    ports_added_.notify_all();
 }
 
 void ConfBridge::read_sources(const int16_t* capture) {
-    for (unsigned index = 0; index < kMaxSlots; ++index) {
+    for (unsigned index : in_use_) {
         Slot& slot = slots_[index];
-        slot.has_frame = false;
         slot.rx_signal = 0;
-        if (!slot.used) continue;
-        bool feeds_anyone = std::find(slot.sinks.begin(), slot.sinks.end(), true) != slot.sinks.end();
         if (index == 0) {
             slot.has_frame = capture != nullptr;
             if (capture) std::copy_n(capture, frame_samples_, slot.frame.begin());
@@ -148,25 +156,22 @@ void ConfBridge::read_sources(const int16_t* capture) {
         if (!slot.has_frame) continue;
         apply_gain(slot.frame.data(), frame_samples_, slot.rx_level);
         slot.rx_signal = signal_level_of(slot.frame.data(), frame_samples_);
-        slot.has_frame = feeds_anyone;
     }
 }
 
-void ConfBridge::write_sink(ConfSlot index, int16_t* playback) {
+void ConfBridge::write_sink(unsigned index, int16_t* playback) {
     Slot& sink = slots_[index];
-    bool any_source = false;
-    std::fill(mix_.begin(), mix_.end(), 0);
-    for (const auto& source : slots_) {
-        if (!source.used || !source.sinks[index]) continue;
-        any_source = true;
-        if (!source.has_frame) continue;
-        for (unsigned i = 0; i < frame_samples_; ++i) mix_[i] += source.frame[i];
-    }
     sink.tx_signal = 0;
-    if (!any_source) {
+    if (sink.sources.empty()) {
         if (index == 0 && playback) std::fill_n(playback, frame_samples_, int16_t{0});
         if (sink.on_idle) sink.on_idle();
         return;
+    }
+    std::fill(mix_.begin(), mix_.end(), 0);
+    for (unsigned source_index : sink.sources) {
+        const Slot& source = slots_[source_index];
+        if (!source.has_frame) continue;
+        for (unsigned i = 0; i < frame_samples_; ++i) mix_[i] += source.frame[i];
     }
     for (unsigned i = 0; i < frame_samples_; ++i) mixed_[i] = clip16(mix_[i]);
     apply_gain(mixed_.data(), frame_samples_, sink.tx_level);

@@ -1,7 +1,10 @@
-// The conference bridge: slots joined by one-way connections (a routing matrix), mixed once
-// per frame time. Slot 0 is the sound device: its source is the capture, its sink the playback.
+// The conference bridge: slots joined by one-way connections, mixed once per frame time.
+// Slot 0 is the sound device: its source is the capture, its sink the playback. A frame
+// time visits only the slots in use and mixes only the connections made, so an idle
+// bridge costs next to nothing.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,12 +40,18 @@ public:
     // is mixed for slot 0.
     void tick(const int16_t* capture, int16_t* playback);
 
+    // For a clock of its own: blocks while slot 0 is the only slot in use, as nothing then
+    // needs frame times, until a port comes or `stop` holds (checked under the bridge's
+    // lock, again at each wake_waiting_clock()). True when it had to wait.
+    bool wait_for_ports(const std::function<bool()>& stop);
+    void wake_waiting_clock();
+
 private:
     struct Slot {
         bool used = false;
         std::unique_ptr<PortAdapter> adapter;  // none for slot 0
         std::function<void()> on_idle;
-        std::vector<bool> sinks;  // sinks[j]: this slot feeds slot j
+        std::vector<unsigned> sources;  // the slots that feed this one
         float rx_level = 1.0f;
         float tx_level = 1.0f;
         unsigned rx_signal = 0;
@@ -52,13 +61,15 @@ private:
     };
     bool valid(ConfSlot slot) const;
     void read_sources(const int16_t* capture);
-    void write_sink(ConfSlot index, int16_t* playback);
+    void write_sink(unsigned index, int16_t* playback);
 
     unsigned clock_rate_;
     unsigned frame_samples_;
     unsigned quality_;
     mutable std::mutex mutex_;
+    std::condition_variable ports_added_;
     std::vector<Slot> slots_;
+    std::vector<unsigned> in_use_;  // indices of the used slots, ascending
     std::vector<int32_t> mix_;
     std::vector<int16_t> mixed_;
 };

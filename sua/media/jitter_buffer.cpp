@@ -5,7 +5,6 @@
 namespace sua::media {
 namespace {
 
-constexpr size_t kMaxFrameBytes = 1280;
 // Takes without underflow before the delay target shrinks by one frame.
 constexpr unsigned kTakesBeforeShrink = 500;
 // Concealment beyond this many missing frames in a row turns into silence.
@@ -16,25 +15,25 @@ constexpr unsigned kMaxLateInARow = 25;
 }  // namespace
 
 JitterBuffer::JitterBuffer(const Settings& settings)
-    : settings_(settings), target_delay_(settings.initial_delay) {}
+    : settings_(settings), frames_(settings.capacity), target_delay_(settings.initial_delay) {}
 
 bool JitterBuffer::put(int64_t sequence, const uint8_t* data, size_t len) {
     std::lock_guard lock(mutex_);
-    if (len > kMaxFrameBytes) return false;
+    if (len > FrameRing::kMaxFrameBytes) return false;
     int64_t window = settings_.capacity;
     bool late = ever_played_ && sequence < next_sequence_;
     late_in_a_row_ = late ? late_in_a_row_ + 1 : 0;
     // Far behind, or late for long: the sender started over lower down.
     bool jumped_back = late && (sequence + window <= next_sequence_ || late_in_a_row_ > kMaxLateInARow);
     if (late && !jumped_back) return false;
-    if (frames_.count(sequence) != 0) return false;
-    bool far_ahead = !frames_.empty() && sequence >= frames_.begin()->first + window;
-    bool far_behind = !frames_.empty() && sequence + window <= frames_.rbegin()->first;
+    if (frames_.contains(sequence)) return false;
+    bool far_ahead = !frames_.empty() && sequence >= frames_.oldest() + window;
+    bool far_behind = !frames_.empty() && sequence + window <= frames_.newest();
     if (jumped_back || far_ahead || far_behind || (ever_played_ && sequence >= next_sequence_ + window)) {
         // The sender jumped (new source or clock): start over from this frame.
         restart();
     }
-    frames_.emplace(sequence, std::vector<uint8_t>(data, data + len));
+    frames_.insert(sequence, data, len);
     return true;
 }
 
@@ -50,8 +49,7 @@ JitterBuffer::Result JitterBuffer::get(std::vector<uint8_t>* frame) {
         }
         start_playing();
     }
-    auto first = frames_.begin();
-    if (first == frames_.end()) {
+    if (frames_.empty()) {
         // Underflow: wait for a deeper buffer before playing on.
         playing_ = false;
         target_delay_ = std::min(target_delay_ + 1, settings_.max_delay);
@@ -59,13 +57,12 @@ JitterBuffer::Result JitterBuffer::get(std::vector<uint8_t>* frame) {
         ++missing_in_a_row_;
         return Result::Missing;
     }
-    if (first->first != next_sequence_) {
+    if (frames_.oldest() != next_sequence_) {
         ++next_sequence_;
         ++missing_in_a_row_;
         return Result::Missing;
     }
-    frame->swap(first->second);
-    frames_.erase(first);
+    frames_.take_oldest(frame);
     ++next_sequence_;
     missing_in_a_row_ = 0;
     adapt_after_take();
@@ -74,7 +71,7 @@ JitterBuffer::Result JitterBuffer::get(std::vector<uint8_t>* frame) {
 
 void JitterBuffer::start_playing() {
     playing_ = true;
-    int64_t oldest = frames_.begin()->first;
+    int64_t oldest = frames_.oldest();
     next_sequence_ = ever_played_ ? std::max(next_sequence_, oldest) : oldest;
     ever_played_ = true;
 }
@@ -86,8 +83,8 @@ void JitterBuffer::adapt_after_take() {
     }
     // Far more buffered than the target: drop the oldest frame to catch up.
     if (frames_.size() > target_delay_ + 2 && steady_takes_ % 50 == 0) {
-        frames_.erase(frames_.begin());
-        next_sequence_ = frames_.begin()->first;
+        frames_.drop_oldest();
+        next_sequence_ = frames_.oldest();
     }
 }
 

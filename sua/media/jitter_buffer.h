@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <vector>
+
+#include "sua/media/frame_ring.h"
 
 namespace sua::media {
 
@@ -44,7 +45,7 @@ private:
 
     Settings settings_;
     mutable std::mutex mutex_;
-    std::map<int64_t, std::vector<uint8_t>> frames_;
+    FrameRing frames_;
     bool playing_ = false;
     bool ever_played_ = false;
     int64_t next_sequence_ = 0;

@@ -1,8 +1,12 @@
-// Sample-rate conversion of mono 16-bit audio through speexdsp; a plain copy at equal rates.
+// Sample-rate conversion of mono 16-bit audio: a plain copy at equal rates, a half-band
+// filter between a rate and its double, speexdsp for any other pair.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "sua/media/halfband.h"
 
 struct SpeexResamplerState_;
 
@@ -21,6 +25,8 @@ public:
 private:
     unsigned from_rate_;
     unsigned to_rate_;
+    std::unique_ptr<HalfbandUpsampler> doubler_;
+    std::unique_ptr<HalfbandDownsampler> halver_;
     SpeexResamplerState_* state_ = nullptr;
 };
 

@@ -4,12 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace sua::media {
 namespace {
 
-constexpr int kPollMillis = 100;
 constexpr size_t kMaxDatagram = 2048;
 
 }  // namespace
@@ -24,7 +21,7 @@ RtpReceiver::~RtpReceiver() {
 void RtpReceiver::start() {
     if (running_.exchange(true)) return;
     thread_ = std::thread([this] {
-        while (running_) poll_once(kPollMillis);
+        while (running_) poll_once(-1);
     });
 }
 
@@ -37,19 +34,22 @@ void RtpReceiver::stop() {
 void RtpReceiver::add(const RtpTransport* transport) {
     std::lock_guard lock(mutex_);
     watched_[transport];
+    watched_changed_ = true;
     wake();
 }
 
 void RtpReceiver::remove(const RtpTransport* transport) {
     std::lock_guard lock(mutex_);
     watched_.erase(transport);
+    watched_changed_ = true;
     wake();
 }
 
 void RtpReceiver::attach(const RtpTransport* transport, std::shared_ptr<PacketSink> sink) {
     std::lock_guard lock(mutex_);
+    if (!watched_.count(transport)) watched_changed_ = true;
     watched_[transport] = std::move(sink);
-    wake();
+    if (watched_changed_) wake();
 }
 
 void RtpReceiver::detach(const RtpTransport* transport) {
@@ -63,27 +63,32 @@ void RtpReceiver::wake() {
     if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
 }
 
+void RtpReceiver::rebuild_poll_set() {
+    poll_set_.clear();
+    poll_owners_.clear();
+    poll_set_.push_back({wake_fd_, POLLIN, 0});
+    poll_owners_.emplace_back(nullptr, false);
+    for (const auto& [transport, sink] : watched_) {
+        poll_set_.push_back({transport->rtp.fd(), POLLIN, 0});
+        poll_owners_.emplace_back(transport, false);
+        poll_set_.push_back({transport->rtcp.fd(), POLLIN, 0});
+        poll_owners_.emplace_back(transport, true);
+    }
+    watched_changed_ = false;
+}
+
 void RtpReceiver::poll_once(int timeout_ms) {
-    std::vector<pollfd> fds;
-    std::vector<std::pair<const RtpTransport*, bool>> owners;
     {
         std::lock_guard lock(mutex_);
-        fds.push_back({wake_fd_, POLLIN, 0});
-        owners.emplace_back(nullptr, false);
-        for (const auto& [transport, sink] : watched_) {
-            fds.push_back({transport->rtp.fd(), POLLIN, 0});
-            owners.emplace_back(transport, false);
-            fds.push_back({transport->rtcp.fd(), POLLIN, 0});
-            owners.emplace_back(transport, true);
-        }
+        if (watched_changed_) rebuild_poll_set();
     }
-    if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
-    if (fds[0].revents & POLLIN) {
+    if (poll(poll_set_.data(), poll_set_.size(), timeout_ms) <= 0) return;
+    if (poll_set_[0].revents & POLLIN) {
         uint64_t count;
         (void)!read(wake_fd_, &count, sizeof count);
     }
-    for (size_t i = 1; i < fds.size(); ++i)
-        if (fds[i].revents & POLLIN) drain(owners[i].first, owners[i].second);
+    for (size_t i = 1; i < poll_set_.size(); ++i)
+        if (poll_set_[i].revents & POLLIN) drain(poll_owners_[i].first, poll_owners_[i].second);
 }
 
 void RtpReceiver::drain(const RtpTransport* transport, bool rtcp) {

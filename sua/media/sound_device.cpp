@@ -118,7 +118,10 @@ void SoundDevice::open_null() {
 }
 
 void SoundDevice::close() {
-    if (clock_running_.exchange(false)) clock_.join();
+    if (clock_running_.exchange(false)) {
+        bridge_.wake_waiting_clock();
+        clock_.join();
+    }
     if (pa_stream_) {
         std::lock_guard lock(g_system_mutex);
         StderrSilencer quiet;
@@ -147,6 +150,11 @@ void SoundDevice::run_null_clock() {
     auto next = Clock::now();
     while (clock_running_) {
         bridge_.tick(nullptr, playback.data());
+        // With no port to drive the clock sleeps; it starts afresh with the first one.
+        if (bridge_.wait_for_ports([this] { return !clock_running_; })) {
+            next = Clock::now();
+            continue;
+        }
         next += period;
         auto now = Clock::now();
         if (now - next > period * kMaxLateFrames) next = now;

@@ -1,5 +1,6 @@
 // What drives the bridge: a PortAudio duplex stream when a device opens, otherwise a null
-// clock thread ticking every frame time, so calls, tones and recordings keep working.
+// clock thread ticking every frame time, so calls, tones and recordings keep working. The
+// null clock sleeps while the bridge holds no port but the device's.
 #pragma once
 
 #include <atomic>

@@ -46,7 +46,10 @@ Stream::Stream(const UdpSocket& rtp_socket, const StreamConfig& config, DigitHan
       tx_sequence_(static_cast<uint16_t>(random_u32())),
       tx_timestamp_(random_u32()),
       ssrc_(random_u32()),
-      jitter_(config.jitter) {}
+      jitter_(config.jitter) {
+    played_.reserve(FrameRing::kMaxFrameBytes);
+    received_.reserve(2 * kMaxFramesPerPayload);
+}
 
 bool Stream::sends() const {
     return config_.direction == Direction::SendRecv || config_.direction == Direction::SendOnly;
@@ -217,16 +220,16 @@ int64_t Stream::extend_timestamp(uint32_t timestamp) {
     return last_timestamp_;
 }
 
-// Cuts a payload into frames of the codec's frame size; a shorter remainder is one last frame.
-bool Stream::parse_payload(const uint8_t* data, size_t len, int64_t timestamp,
-                           std::vector<ReceivedFrame>* frames) {
+// Cuts a payload into frames of the codec's frame size, added to received_; a shorter
+// remainder is one last frame.
+bool Stream::parse_payload(const uint8_t* data, size_t len, int64_t timestamp) {
     size_t frame_bytes = codec_->frame_bytes();
     size_t count = (len + frame_bytes - 1) / frame_bytes;
     if (count > kMaxFramesPerPayload) return false;
     for (size_t i = 0; i < count; ++i) {
         size_t offset = i * frame_bytes;
-        frames->push_back({data + offset, std::min(frame_bytes, len - offset),
-                           timestamp + static_cast<int64_t>(i * kCodecFrameSamples)});
+        received_.push_back({data + offset, std::min(frame_bytes, len - offset),
+                              timestamp + static_cast<int64_t>(i * kCodecFrameSamples)});
     }
     return true;
 }
@@ -239,26 +242,22 @@ void Stream::receive_audio(const RtpPacketView& view) {
     }
     last_ssrc_ = view.header.ssrc;
     int64_t timestamp = extend_timestamp(view.header.timestamp);
-    std::vector<ReceivedFrame> frames;
-    if (!parse_payload(view.payload, view.payload_len, timestamp, &frames)) {
+    received_.clear();
+    if (!parse_payload(view.payload, view.payload_len, timestamp)) {
         ++stats_.rx_parse_errors;
         log_write(4, kLogSender, "Codec parse() error");
-        frames.clear();
     }
     if (view.red_block_len != 0) {
         // The redundant block sits right before the primary payload and carries the
         // previous packet's frames.
-        std::vector<ReceivedFrame> redundant;
-        if (parse_payload(view.payload - view.red_block_len, view.red_block_len,
-                          timestamp - static_cast<int64_t>(view.red_ts_offset), &redundant)) {
-            frames.insert(frames.end(), redundant.begin(), redundant.end());
-        } else {
+        if (!parse_payload(view.payload - view.red_block_len, view.red_block_len,
+                           timestamp - static_cast<int64_t>(view.red_ts_offset))) {
             ++stats_.rx_parse_errors;
             log_write(4, kLogSender, "Codec parse() error");
         }
     }
     bool discarded = false;
-    for (const auto& frame : frames) {
+    for (const auto& frame : received_) {
         int64_t sequence = frame.timestamp / static_cast<int64_t>(kCodecFrameSamples);
         if (frame.timestamp < 0) --sequence;  // floor for timestamps before the first packet
         if (!jitter_.put(sequence, frame.data, frame.len)) discarded = true;
@@ -285,12 +284,11 @@ bool Stream::get_frame(int16_t* samples) {
     }
     unsigned decoded = 0;
     unsigned concealed = 0;
-    std::vector<uint8_t> frame;
     for (unsigned i = 0; i < kFramesPerPacket; ++i) {
         int16_t* out = samples + i * kCodecFrameSamples;
-        switch (jitter_.get(&frame)) {
+        switch (jitter_.get(&played_)) {
             case JitterBuffer::Result::Frame:
-                codec_->decode(frame.data(), frame.size(), out);
+                codec_->decode(played_.data(), played_.size(), out);
                 ++decoded;
                 break;
             case JitterBuffer::Result::Missing:

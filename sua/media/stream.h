@@ -88,7 +88,7 @@ private:
     void send_packet(uint8_t payload_type, bool marker, uint32_t timestamp, size_t payload_len);
     void send_report_when_due();
     int64_t extend_timestamp(uint32_t timestamp);
-    bool parse_payload(const uint8_t* data, size_t len, int64_t timestamp, std::vector<ReceivedFrame>* frames);
+    bool parse_payload(const uint8_t* data, size_t len, int64_t timestamp);
     void receive_audio(const RtpPacketView& view);
     void receive_event(const RtpPacketView& view, std::vector<int>* digits);
 
@@ -97,6 +97,7 @@ private:
     StreamConfig config_;
     DigitHandler on_digit_;
     std::unique_ptr<Codec> codec_;  // used on the bridge's thread only
+    std::vector<uint8_t> played_;   // the frame being decoded, storage kept between frames
 
     mutable std::mutex send_mutex_;
     uint8_t packet_[kRtpHeaderBytes + 1024] = {};
@@ -113,6 +114,7 @@ private:
 
     mutable std::mutex receive_mutex_;
     JitterBuffer jitter_;
+    std::vector<ReceivedFrame> received_;  // one packet's frames, storage kept between packets
     bool have_timestamp_ = false;
     int64_t last_timestamp_ = 0;
     uint32_t last_ssrc_ = 0;

@@ -7,7 +7,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,8 +26,6 @@ namespace {
 
 constexpr const char* kSender = "sip_endpoint";
 constexpr auto kDefaultTimeout = std::chrono::milliseconds(64 * DEFAULT_T1);
-constexpr int kBusyPollMs = 20;   // while transactions run, so osip's timers fire on time
-constexpr int kIdlePollMs = 500;
 constexpr int kDatagramsPerWake = 64;
 
 // "Request msg REGISTER/cseq=2" or "Response msg 200/REGISTER/cseq=2", as the TX/RX lines show it.
@@ -102,6 +102,7 @@ public:
     void end_all_transactions();
     void wake();
     void run_worker();
+    int sleep_ms();
     void serve_once(bool readable);
     void flush_posted();
 
@@ -329,17 +330,22 @@ void Endpoint::Impl::serve_once(bool readable) {
     timers.run_due();
 }
 
+// Until the earliest transaction timer of osip or timer of ours; osip answers with a year
+// when no transaction waits for one. New work from other threads comes with a wake-up.
+int Endpoint::Impl::sleep_ms() {
+    std::lock_guard<std::recursive_mutex> hold(owner_.lock());
+    timeval osip_next{};
+    osip_timers_gettimeout(osip, &osip_next);
+    const auto until_osip = std::chrono::seconds(osip_next.tv_sec) + std::chrono::microseconds(osip_next.tv_usec);
+    const auto next = timers.time_to_next(until_osip);
+    const auto millis = std::chrono::ceil<std::chrono::milliseconds>(next).count();
+    return static_cast<int>(std::min<decltype(millis)>(millis, INT_MAX));
+}
+
 void Endpoint::Impl::run_worker() {
     while (!stopping) {
-        int wait_ms = kIdlePollMs;
-        {
-            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
-            if (!live.empty() || osip_list_size(&osip->ixt_retransmissions) > 0) wait_ms = kBusyPollMs;
-            const auto next = timers.time_to_next(std::chrono::milliseconds(wait_ms));
-            wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count());
-        }
         pollfd fds[2] = {{transport.fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-        poll(fds, 2, wait_ms);
+        poll(fds, 2, sleep_ms());
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] ssize_t got = read(wake_fd, &count, sizeof count);
@@ -528,6 +534,8 @@ void Endpoint::handle_datagram(char* buffer, size_t length, const Peer& source) 
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!impl_->osip) return;
     impl_->receive(buffer, length, source);
+    // The message may have started or moved a transaction's timers.
+    impl_->wake();
 }
 
 TimerId Endpoint::schedule(std::chrono::milliseconds delay, std::function<void()> action) {

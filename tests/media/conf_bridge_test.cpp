@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "audio_probe.h"
 #include "sua/media/conf_bridge.h"
+#include "sua/media/sound_device.h"
 
 namespace sua::media {
 namespace {
@@ -177,6 +183,41 @@ TEST_F(Bridge, PortWithoutSourcesGetsIdleFramesInstead) {
     tick();
     EXPECT_EQ(idle, 2);
     EXPECT_TRUE(sink.received.empty());
+}
+
+// A clock of the bridge's own has nothing to drive while slot 0 is alone.
+TEST_F(Bridge, ClockWaitsWhileNoPortIsInTheBridge) {
+    std::atomic<bool> stop{false};
+    auto stopped = [&] { return stop.load(); };
+    auto first_wait = std::async(std::launch::async, [&] { return bridge.wait_for_ports(stopped); });
+    EXPECT_EQ(first_wait.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    FakePort port;
+    ConfSlot slot = add(port);
+    ASSERT_EQ(first_wait.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(first_wait.get());
+    EXPECT_FALSE(bridge.wait_for_ports(stopped)) << "a port needs frame times";
+
+    bridge.remove_port(slot);
+    auto second_wait = std::async(std::launch::async, [&] { return bridge.wait_for_ports(stopped); });
+    stop = true;
+    bridge.wake_waiting_clock();
+    ASSERT_EQ(second_wait.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a stopping clock goes";
+}
+
+TEST_F(Bridge, NullClockDrivesPortsThatComeAfterItFellAsleep) {
+    SoundDevice device(bridge, 0);
+    device.open_null();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    FakePort port;
+    std::atomic<int> frame_times{0};
+    ConfSlot slot = INVALID_ID;
+    ASSERT_EQ(bridge.add_port(&port, &slot, [&] { ++frame_times; }), SUCCESS);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame_times < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(frame_times, 3);
+    bridge.remove_port(slot);
+    device.close();
 }
 
 }  // namespace

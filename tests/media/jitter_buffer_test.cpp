@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArrivalCase{"lost_frames_concealed", {10, 11, 13, 14, 16, 17}, {10, 11, kMissing, 13, 14, kMissing, 16, 17}},
         ArrivalCase{"duplicates_played_once", {10, 10, 11, 12, 11, 13, 13}, {10, 11, 12, 13, kMissing}},
         ArrivalCase{"redundant_copy_fills_hole", {10, 11, 14, 15, 12, 13, 16, 17},
-                    {10, 11, 12, 13, 14, 15, 16, 17}}),
+                    {10, 11, 12, 13, 14, 15, 16, 17}},
+        ArrivalCase{"below_zero", {-3, -2, -1, 0, 1, 2}, {253, 254, 255, 0, 1, 2}},
+        ArrivalCase{"across_the_storage_end", {98, 101, 99, 100, 102, 103}, {98, 99, 100, 101, 102, 103}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(JitterBuffer, WaitsForItsDelayBeforePlaying) {
