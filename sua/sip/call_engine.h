@@ -52,6 +52,8 @@ public:
     void on_cancel(ServerTransaction transaction, const osip_message_t& request);
     // A 2xx to an INVITE that no transaction took (a retransmission).
     void on_stray_response(const osip_message_t& response);
+    // Whether a request belongs to the dialog of a call.
+    bool has_dialog(const osip_message_t& request) { return find_by_dialog(request) != nullptr; }
 
 private:
     // call_engine.cpp
