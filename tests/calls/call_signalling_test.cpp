@@ -301,6 +301,22 @@ TEST_F(CallSignallingTest, InDialogRequestsThePhoneDoesNotHandleGet501) {
     EXPECT_EQ(status_code(answer_to("BYE")), 200);
 }
 
+// An answer longer than the transport allows gives way to a 513 and ends the call.
+TEST_F(CallSignallingTest, AnswerTooLongForTheTransportEndsTheCall) {
+    const std::string sdp = peer_sdp(kPeerRtpPort, "0");
+    const std::string plain = invite_from_peer("long-", sdp, "long");
+    const std::string invite = edited(plain, "Call-ID: long-", "Call-ID: long-" + std::string(1990 - plain.size(), 'x'));
+    peer.send(invite, port);
+    const CallId call = reports.wait_incoming();
+    ASSERT_NE(call, INVALID_ID);
+    EXPECT_EQ(call_answer(call, 200), E_MSG_TOO_LONG);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 513")), 513);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+    // No ACK comes: the transaction ends when its timers have run.
+    for (int round = 0; round < 3; ++round) sip::Endpoint::instance().expire_transaction_timers();
+    EXPECT_EQ(sip::Endpoint::instance().transaction_count(), 0u);
+}
+
 // The BYE waits for the lookup of the peer's Contact; the engine serves meanwhile.
 TEST_F(CallSignallingTest, ByeToAContactNamedByHostWaitsForItsLookup) {
     HeldLookup lookup;
