@@ -5,6 +5,7 @@
 
 #include "sua/log.h"
 #include "sua/sip/dialog_message.h"
+#include "sua/sip/message_builder.h"
 
 namespace sua::sip {
 
@@ -105,12 +106,15 @@ void CallEngine::release(CallId id, unsigned generation) {
     }
 }
 
-void CallEngine::respond(ServerTransaction transaction, const osip_message_t& request, int code,
-                         const std::string& to_tag, const std::string& contact,
-                         const std::string& sdp) {
+Status CallEngine::respond(ServerTransaction transaction, const osip_message_t& request, int code,
+                           const std::string& to_tag, const std::string& contact,
+                           const std::string& sdp) {
     MessagePtr response =
         parse_message(write_response(request, code, status_text(code), to_tag, contact, sdp));
-    if (response) signalling_.send_response(transaction, std::move(response));
+    // An answer whose text does not read back is replaced, so that the transaction still ends.
+    if (!response) response.reset(build_response(&request, 500, to_tag));
+    if (!response) return E_INVALID_ARG;
+    return signalling_.send_response(transaction, std::move(response));
 }
 
 ClientCallback CallEngine::response_handler(

@@ -52,6 +52,8 @@ public:
     void on_cancel(ServerTransaction transaction, const osip_message_t& request);
     // A 2xx to an INVITE that no transaction took (a retransmission).
     void on_stray_response(const osip_message_t& response);
+    // Whether a request belongs to the dialog of a call.
+    bool has_dialog(const osip_message_t& request) { return find_by_dialog(request) != nullptr; }
 
 private:
     // call_engine.cpp
@@ -63,9 +65,10 @@ private:
     void set_state(CallRecord& call, InvState state, int status);
     void push(CallEvent::Kind kind, const CallRecord& call);
     void end_call(CallRecord& call, int status);
-    void respond(ServerTransaction transaction, const osip_message_t& request, int code,
-                 const std::string& to_tag = {}, const std::string& contact = {},
-                 const std::string& sdp = {});
+    // Not SUCCESS when the answer could not be sent as built (the transaction then ended).
+    Status respond(ServerTransaction transaction, const osip_message_t& request, int code,
+                   const std::string& to_tag = {}, const std::string& contact = {},
+                   const std::string& sdp = {});
     ClientCallback response_handler(const CallRecord& call,
                                     void (CallEngine::*handler)(CallRecord&, const ClientEvent&));
     bool check_remote_cseq(CallRecord& call, ServerTransaction transaction,
@@ -90,8 +93,9 @@ private:
     // invite_server.cpp
     void on_new_invite(ServerTransaction transaction, const osip_message_t& request);
     const std::string& initial_answer(CallRecord& call);
-    void send_final_2xx(CallRecord& call, ServerTransaction transaction,
-                        const osip_message_t& request, const std::string& sdp);
+    // Not SUCCESS when the 2xx could not be sent; nothing is repeated then.
+    Status send_final_2xx(CallRecord& call, ServerTransaction transaction,
+                          const osip_message_t& request, const std::string& sdp);
     void retransmit_2xx(CallId id, unsigned generation);
     void stop_2xx(CallRecord& call);
 

@@ -85,6 +85,10 @@ void install_handlers(Endpoint& endpoint, const std::weak_ptr<CallModule>& weak)
     endpoint.set_stray_response_handler([weak](const osip_message_t* response, const Peer&) {
         if (auto module = weak.lock()) module->engine.on_stray_response(*response);
     });
+    endpoint.set_dialog_matcher([weak](const osip_message_t& request) {
+        auto module = weak.lock();
+        return module && module->engine.has_dialog(request);
+    });
     endpoint.set_options_body([weak, &endpoint] {
         auto module = weak.lock();
         if (!module) return std::string();

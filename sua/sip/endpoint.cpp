@@ -4,21 +4,23 @@
 #include <osip2/osip_time.h>
 #include <osipparser2/osip_parser.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <map>
 #include <thread>
 #include <vector>
 
 #include "sua/log.h"
 #include "sua/sip/message_builder.h"
+#include "sua/sip/message_checks.h"
 #include "sua/sip/wire_codec.h"
 
 namespace sua::sip {
@@ -35,8 +37,9 @@ std::string describe(const osip_message_t* msg) {
     return "Response msg " + std::to_string(msg->status_code) + "/" + cseq;
 }
 
-// Where a response goes (RFC 3261 18.2.2 with RFC 3581): the received address when the
-// top Via has one, and the source port recorded in rport when it carries one.
+// Where a response goes (RFC 3261 18.2.2 with RFC 3581): the received address, else the
+// sent-by host, which the receive path left only where it is the source address; the port
+// from rport when the sender asked for it, else the sent-by port.
 bool response_destination(const osip_message_t* response, std::string* host, unsigned* port) {
     osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&response->vias, 0));
     if (!via || !via->host) return false;
@@ -45,10 +48,64 @@ bool response_destination(const osip_message_t* response, std::string* host, uns
     osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
     osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
     *host = received && received->gvalue ? received->gvalue : via->host;
-    *port = via->port ? static_cast<unsigned>(std::atoi(via->port)) : 5060;
-    if (rport && rport->gvalue && std::atoi(rport->gvalue) > 0)
-        *port = static_cast<unsigned>(std::atoi(rport->gvalue));
+    *port = parse_port(via->port).value_or(5060);
+    if (rport && rport->gvalue) *port = parse_port(rport->gvalue).value_or(*port);
     return true;
+}
+
+bool is_param(const osip_generic_param_t* param, const char* name) {
+    return param->gname && strcasecmp(param->gname, name) == 0;
+}
+
+// received and rport in the top Via are the receiver's to write (RFC 3261 18.2.1, RFC 3581):
+// what the sender put there is dropped, and the source address and port written instead.
+void stamp_source(osip_message_t* request, const Peer& source) {
+    osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&request->vias, 0));
+    bool wants_rport = false;
+    for (int index = 0; index < osip_list_size(&via->via_params);) {
+        auto* param = static_cast<osip_generic_param_t*>(osip_list_get(&via->via_params, index));
+        const bool rport = is_param(param, "rport");
+        if (!rport && !is_param(param, "received")) {
+            ++index;
+            continue;
+        }
+        wants_rport |= rport;
+        osip_list_remove(&via->via_params, index);
+        osip_generic_param_free(param);
+    }
+    if (std::strcmp(via->host, source.host.c_str()) != 0)
+        osip_via_set_received(via, osip_strdup(source.host.c_str()));
+    if (wants_rport)
+        osip_via_param_add(via, osip_strdup("rport"), osip_strdup(std::to_string(source.port).c_str()));
+}
+
+std::string to_tag_of(const osip_message_t* message) {
+    osip_generic_param_t* tag = nullptr;
+    if (message->to) osip_to_get_tag(message->to, &tag);
+    return tag && tag->gvalue ? tag->gvalue : "";
+}
+
+void set_destination(osip_transaction_t* tr, const std::string& address, int port) {
+    if (tr->ict_context) osip_ict_set_destination(tr->ict_context, osip_strdup(address.c_str()), port);
+    if (tr->nict_context) osip_nict_set_destination(tr->nict_context, osip_strdup(address.c_str()), port);
+}
+
+// An armed osip timer holds the time it fires; -1 seconds marks one that is not armed.
+void expire(timeval* timer) {
+    if (timer->tv_sec != -1) *timer = timeval{0, 1};
+}
+
+void expire_timers_of(osip_transaction_t* tr) {
+    if (osip_ict_t* ict = tr->ict_context) {
+        for (timeval* timer : {&ict->timer_a_start, &ict->timer_b_start, &ict->timer_d_start}) expire(timer);
+    }
+    if (osip_nict_t* nict = tr->nict_context) {
+        for (timeval* timer : {&nict->timer_e_start, &nict->timer_f_start, &nict->timer_k_start}) expire(timer);
+    }
+    if (osip_ist_t* ist = tr->ist_context) {
+        for (timeval* timer : {&ist->timer_g_start, &ist->timer_h_start, &ist->timer_i_start}) expire(timer);
+    }
+    if (osip_nist_t* nist = tr->nist_context) expire(&nist->timer_j_start);
 }
 
 bool is_server(const osip_transaction_t* tr) { return tr->ctx_type == IST || tr->ctx_type == NIST; }
@@ -76,6 +133,15 @@ public:
     std::function<std::string()> options_body;
     std::map<TransactionId, ClientCallback> clients;
     std::map<TransactionId, osip_transaction_t*> live;
+    // Client transactions whose destination is a name being looked up.
+    struct Unresolved {
+        osip_event_t* first;  // the request, added to the transaction once it has an address
+        int port;
+        TimerId deadline;
+    };
+    std::map<TransactionId, Unresolved> unresolved;
+    NameResolver resolver;
+    std::function<bool(const osip_message_t&)> dialog_matcher;
     std::vector<osip_transaction_t*> dead;
     std::vector<std::function<void()>> shutdown_hooks;
     std::chrono::milliseconds timeout = kDefaultTimeout;
@@ -91,6 +157,13 @@ public:
 
     Status transmit(osip_message_t* msg, const std::string& host, unsigned port);
     void receive(char* buffer, size_t length, const Peer& source);
+    void refuse(osip_event_t* event, const MessageFault& fault, const Peer& source);
+    void start_client(osip_transaction_t* tr, osip_event_t* first);
+    void lookup_done(TransactionId tsx, const std::optional<std::string>& address, int failure);
+    void after_lookup(const std::string& host, std::function<void(const std::string&)> action);
+    osip_message_t* replacement_answer(osip_transaction_t* tr, osip_message_t* response, Status failure);
+    void abandon(osip_transaction_t* tr, int status);
+    std::list<osip_transaction_t*> all_transactions();
     void dispatch(osip_event_t* event, const Peer& source);
     void pump();
     void free_dead();
@@ -168,16 +241,19 @@ void Endpoint::Impl::install_osip_callbacks() {
         osip_set_transport_error_callback(osip, type, &on_transport_error);
 }
 
+// Sends to an address, or to a name already looked up: names are never looked up here.
 Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
+    const std::optional<std::string> address = resolver.known(host);
+    if (!address) return E_NOT_FOUND;
     std::string datagram;
     const Status encoded = encode_message(msg, &datagram);
     if (encoded != SUCCESS) return encoded;
     if (settings.msg_logging) {
         log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
-                  static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", host.c_str(),
+                  static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", address->c_str(),
                   static_cast<int>(port), static_cast<int>(datagram.size()), datagram.data());
     }
-    return transport.send_to(host, port, datagram.data(), datagram.size());
+    return transport.send_to(*address, port, datagram.data(), datagram.size());
 }
 
 void Endpoint::Impl::receive(char* buffer, size_t length, const Peer& source) {
@@ -196,9 +272,99 @@ void Endpoint::Impl::receive(char* buffer, size_t length, const Peer& source) {
                   static_cast<int>(length), describe(msg).c_str(), "UDP", source.host.c_str(),
                   static_cast<int>(source.port), static_cast<int>(decoded.text_length), decoded.text);
     }
-    if (MSG_IS_REQUEST(msg))
-        osip_message_fix_last_via_header(msg, source.host.c_str(), static_cast<int>(source.port));
+    if (const std::optional<MessageFault> fault = find_fault(*msg)) {
+        refuse(decoded.event, *fault, source);
+        return;
+    }
+    if (MSG_IS_REQUEST(msg)) stamp_source(msg, source);
     dispatch(decoded.event, source);
+}
+
+// A message that breaks the rules leaves no state behind: a request is answered where it
+// came from, outside any transaction; a response is dropped.
+void Endpoint::Impl::refuse(osip_event_t* event, const MessageFault& fault, const Peer& source) {
+    osip_message_t* msg = event->sip;
+    log_write(2, kSender, "Refusing %s from %s:%d: bad %s", describe(msg).c_str(), source.host.c_str(),
+              static_cast<int>(source.port), fault.what.c_str());
+    if (MSG_IS_REQUEST(msg) && !MSG_IS_ACK(msg)) {
+        if (osip_message_t* answer = build_response(msg, fault.status)) {
+            transmit(answer, source.host, source.port);
+            osip_message_free(answer);
+        }
+    }
+    osip_event_free(event);
+}
+
+// A client transaction starts once its destination is an address. A name is looked up off
+// the worker first, and the transaction waits for it, bounded by its timeout.
+void Endpoint::Impl::start_client(osip_transaction_t* tr, osip_event_t* first) {
+    char* host = nullptr;
+    int port = 0;
+    osip_transaction_get_destination(tr, &host, &port);
+    const std::string name = host ? host : "";
+    if (const std::optional<std::string> address = resolver.known(name)) {
+        set_destination(tr, *address, port);
+        osip_transaction_add_event(tr, first);
+        pump();
+        return;
+    }
+    const TransactionId tsx = tr->transactionid;
+    const TimerId deadline = timers.schedule(timeout, [this, tsx] { lookup_done(tsx, std::nullopt, 408); });
+    unresolved[tsx] = Unresolved{first, port, deadline};
+    auto hand_back = [this, tsx](const std::optional<std::string>& address) {
+        owner_.post([this, tsx, address] {
+            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
+            lookup_done(tsx, address, 503);
+        });
+    };
+    if (!resolver.resolve(name, hand_back)) hand_back(std::nullopt);
+}
+
+void Endpoint::Impl::lookup_done(TransactionId tsx, const std::optional<std::string>& address, int failure) {
+    auto waiting = unresolved.find(tsx);
+    auto tr = live.find(tsx);
+    if (waiting == unresolved.end() || tr == live.end()) return;
+    const Unresolved pending = waiting->second;
+    unresolved.erase(waiting);
+    timers.cancel(pending.deadline);
+    if (address) {
+        set_destination(tr->second, *address, pending.port);
+        osip_transaction_add_event(tr->second, pending.first);
+        pump();
+        return;
+    }
+    log_write(2, kSender, "No address for the destination of %s", describe(pending.first->sip).c_str());
+    osip_event_free(pending.first);
+    abandon(tr->second, failure);
+}
+
+// Runs action with the address of host on the worker, once a lookup off the worker found it.
+void Endpoint::Impl::after_lookup(const std::string& host, std::function<void(const std::string&)> action) {
+    auto hand_back = [this, host, action](const std::optional<std::string>& address) {
+        owner_.post([this, host, action, address] {
+            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
+            if (address) action(*address);
+            else log_write(2, kSender, "No address for %s", host.c_str());
+        });
+    };
+    if (!resolver.resolve(host, hand_back)) hand_back(std::nullopt);
+}
+
+// The answer to send instead of one too long for the transport (RFC 3261 21.5.14): a bare
+// 513, or nothing when even that does not fit.
+osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_message_t* response,
+                                                   Status failure) {
+    log_write(1, kSender, "Unable to send %s: %s", describe(response).c_str(),
+              failure == E_MSG_TOO_LONG ? "message too long" : "message cannot be printed");
+    const std::string tag = to_tag_of(response);
+    osip_message_free(response);
+    if (failure != E_MSG_TOO_LONG || !tr->orig_request) return nullptr;
+    osip_message_t* bare = build_response(tr->orig_request, 513, tag);
+    std::string probe;
+    if (bare && encode_message(bare, &probe) == SUCCESS) return bare;
+    if (bare) osip_message_free(bare);
+    log_write(1, kSender, "No answer fits; transaction of %s ended", describe(tr->orig_request).c_str());
+    return nullptr;
 }
 
 void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
@@ -270,10 +436,13 @@ void Endpoint::Impl::server_request(osip_transaction_t* tr, const osip_message_t
     answer_unhandled(tr->transactionid, request);
 }
 
+// RFC 5057: 481 would end the dialog at some peers, so it is kept for requests of none.
 void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* request) {
     int code = 501;
+    const bool in_dialog = has_to_tag(request) && dialog_matcher && dialog_matcher(*request);
     if (std::strcmp(request->sip_method, "OPTIONS") == 0) code = 200;
-    else if (std::strcmp(request->sip_method, "CANCEL") == 0 || has_to_tag(request)) code = 481;
+    else if (std::strcmp(request->sip_method, "CANCEL") == 0) code = 481;
+    else if (has_to_tag(request) && !in_dialog) code = 481;
     osip_message_t* response = build_response(request, code);
     if (!response) return;
     osip_message_set_allow(response, "INVITE, ACK, BYE, CANCEL, OPTIONS");
@@ -284,23 +453,35 @@ void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* r
     owner_.send_response(tsx, response);
 }
 
-void Endpoint::Impl::killed(osip_transaction_t* tr) {
+void Endpoint::Impl::killed(osip_transaction_t* tr) { abandon(tr, 408); }
+
+// Ends a transaction outside its state machine; a client still waiting hears `status`.
+// Freed once no state machine runs.
+void Endpoint::Impl::abandon(osip_transaction_t* tr, int status) {
     osip_remove_transaction(osip, tr);
     live.erase(tr->transactionid);
-    if (clients.count(tr->transactionid)) client_event(tr, 408, nullptr);
+    if (clients.count(tr->transactionid)) client_event(tr, status, nullptr);
     dead.push_back(tr);
+    if (!pumping) free_dead();
+}
+
+std::list<osip_transaction_t*> Endpoint::Impl::all_transactions() {
+    std::list<osip_transaction_t*> all;
+    for (osip_list_t* list : {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
+                              &osip->osip_nict_transactions, &osip->osip_nist_transactions}) {
+        for (int index = 0; index < osip_list_size(list); ++index)
+            all.push_back(static_cast<osip_transaction_t*>(osip_list_get(list, index)));
+    }
+    return all;
 }
 
 void Endpoint::Impl::end_all_transactions() {
-    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
-                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
-    for (osip_list_t* list : lists) {
-        while (osip_list_size(list) > 0) {
-            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, 0));
-            osip_remove_transaction(osip, tr);
-            osip_transaction_free(tr);
-        }
+    for (osip_transaction_t* tr : all_transactions()) {
+        osip_remove_transaction(osip, tr);
+        osip_transaction_free(tr);
     }
+    for (auto& [tsx, pending] : unresolved) osip_event_free(pending.first);
+    unresolved.clear();
     free_dead();
     clients.clear();
     live.clear();
@@ -433,6 +614,7 @@ void Endpoint::shutdown() {
     impl_->handlers.clear();
     impl_->ack_handler = nullptr;
     impl_->stray_response_handler = nullptr;
+    impl_->dialog_matcher = nullptr;
     impl_->options_body = nullptr;
     impl_->transport.close();
     if (impl_->wake_fd >= 0) close(impl_->wake_fd);
@@ -473,41 +655,60 @@ Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, 
     impl_->clients[tr->transactionid] = std::move(on_event);
     impl_->live[tr->transactionid] = tr;
     if (id) *id = tr->transactionid;
-    osip_transaction_add_event(tr, osip_new_outgoing_sipmessage(request));
-    impl_->pump();
+    impl_->start_client(tr, osip_new_outgoing_sipmessage(request));
     impl_->wake();
     return SUCCESS;
 }
 
+// Whatever happens to the response, the transaction ends: an answer that cannot be sent is
+// replaced by a 513 or, when none fits, the transaction is ended without one.
 Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     auto found = impl_->live.find(tsx);
     Status status = SUCCESS;
-    std::string probe;
     if (!response || !MSG_IS_RESPONSE(response)) status = E_INVALID_ARG;
     else if (found == impl_->live.end() || !is_server(found->second)) status = E_NOT_FOUND;
-    else status = encode_message(response, &probe);
     if (status != SUCCESS) {
         if (response) osip_message_free(response);
         return status;
     }
-    osip_transaction_add_event(found->second, osip_new_outgoing_sipmessage(response));
+    std::string probe;
+    status = encode_message(response, &probe);
+    if (status != SUCCESS) response = impl_->replacement_answer(found->second, response, status);
+    if (response) osip_transaction_add_event(found->second, osip_new_outgoing_sipmessage(response));
+    else impl_->abandon(found->second, 0);
     impl_->pump();
     impl_->wake();
-    return SUCCESS;
+    return status;
 }
 
 Status Endpoint::send_stateless(osip_message_t* message, const std::string& host, unsigned port) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!message) return E_INVALID_ARG;
-    const Status sent = impl_->transport.is_open() ? impl_->transmit(message, host, port) : E_INVALID_OP;
-    osip_message_free(message);
-    return sent;
+    if (!impl_->transport.is_open()) {
+        osip_message_free(message);
+        return E_INVALID_OP;
+    }
+    if (impl_->resolver.known(host)) {
+        const Status sent = impl_->transmit(message, host, port);
+        osip_message_free(message);
+        return sent;
+    }
+    std::shared_ptr<osip_message_t> waiting(message, &osip_message_free);
+    impl_->after_lookup(host, [this, waiting, port](const std::string& address) {
+        impl_->transmit(waiting.get(), address, port);
+    });
+    return SUCCESS;
 }
 
 Status Endpoint::send_raw(const std::string& host, unsigned port, const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    return impl_->transport.send_to(host, port, bytes.data(), bytes.size());
+    if (const std::optional<std::string> address = impl_->resolver.known(host))
+        return impl_->transport.send_to(*address, port, bytes.data(), bytes.size());
+    impl_->after_lookup(host, [this, port, bytes](const std::string& address) {
+        impl_->transport.send_to(address, port, bytes.data(), bytes.size());
+    });
+    return SUCCESS;
 }
 
 void Endpoint::set_request_handler(const std::string& method, RequestHandler handler) {
@@ -523,6 +724,11 @@ void Endpoint::set_ack_handler(StrayHandler handler) {
 void Endpoint::set_stray_response_handler(StrayHandler handler) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     impl_->stray_response_handler = std::move(handler);
+}
+
+void Endpoint::set_dialog_matcher(std::function<bool(const osip_message_t&)> matcher) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    impl_->dialog_matcher = std::move(matcher);
 }
 
 void Endpoint::set_options_body(std::function<std::string()> provider) {
@@ -560,9 +766,10 @@ void Endpoint::post(std::function<void()> action) {
 
 unsigned Endpoint::local_port() const { return impl_->transport.port(); }
 
+// A name not looked up yet gives the address of the first interface: no lookup here.
 std::string Endpoint::local_address_towards(const std::string& host, unsigned port) const {
     if (!impl_->transport_config.public_addr.empty()) return impl_->transport_config.public_addr;
-    return impl_->transport.local_address_towards(host, port);
+    return impl_->transport.local_address_towards(impl_->resolver.known(host).value_or(""), port);
 }
 
 std::string Endpoint::contact_towards(const std::string& user, const std::string& host,
@@ -576,6 +783,26 @@ const std::string& Endpoint::user_agent() const { return impl_->settings.user_ag
 void Endpoint::set_transaction_timeout(std::chrono::milliseconds timeout) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     impl_->timeout = timeout;
+}
+
+size_t Endpoint::transaction_count() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return impl_->osip ? impl_->all_transactions().size() : 0;
+}
+
+void Endpoint::expire_transaction_timers() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!impl_->osip) return;
+    for (osip_transaction_t* tr : impl_->all_transactions()) expire_timers_of(tr);
+    osip_timers_ict_execute(impl_->osip);
+    osip_timers_ist_execute(impl_->osip);
+    osip_timers_nict_execute(impl_->osip);
+    osip_timers_nist_execute(impl_->osip);
+    impl_->pump();
+}
+
+void Endpoint::set_name_lookup(NameLookup lookup) {
+    impl_->resolver.set_lookup(lookup ? std::move(lookup) : NameLookup(&system_lookup));
 }
 
 }  // namespace sua::sip

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 
+#include "sua/sip/name_resolver.h"
 #include "sua/sip/timer_queue.h"
 #include "sua/sip/udp_transport.h"
 #include "sua/sua.h"
@@ -90,6 +91,9 @@ public:
     void set_request_handler(const std::string& method, RequestHandler handler);
     void set_ack_handler(StrayHandler handler);
     void set_stray_response_handler(StrayHandler handler);
+    // Whether a request with a To tag belongs to a dialog of a module. Requests without a
+    // handler are answered 481 only when none matches.
+    void set_dialog_matcher(std::function<bool(const osip_message_t& request)> matcher);
     // SDP body of the 200 answering OPTIONS; empty text sends no body.
     void set_options_body(std::function<std::string()> provider);
     // The receive path for one datagram (the worker calls it; tests and fuzzing too).
@@ -113,6 +117,15 @@ public:
 
     // Client transactions give up after this long (RFC 3261 timers B and F: 32 s).
     void set_transaction_timeout(std::chrono::milliseconds timeout);
+
+    // --- for tests and fuzzing ---
+    // Transactions alive, those waiting for a name lookup included.
+    size_t transaction_count();
+    // Fires every armed transaction timer as if its time had come and runs the state
+    // machines, so that a test sees where transactions end without waiting for them.
+    void expire_transaction_timers();
+    // Replaces the name lookup (null: the system's) and forgets the names looked up.
+    void set_name_lookup(NameLookup lookup);
 
     class Impl;
 

@@ -56,7 +56,8 @@ void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message
         respond(transaction, request, 488, random_token(), {}, offer_for_refusal(*slot, contact));
         return;
     }
-    respond(transaction, request, 100);
+    // An INVITE that cannot even be answered 100 never becomes a call.
+    if (respond(transaction, request, 100) != SUCCESS) return;
 
     CallRecord& call = create_record(*slot, acc, false);
     call.dialog = dialog_from_invite(request, contact);
@@ -81,8 +82,13 @@ Status CallEngine::answer(CallId id, unsigned code) {
             sdp = initial_answer(*call);
             if (!call->media.stream) start_media(*call, choice.stream);
         }
-        respond(call->invite_transaction, *call->invite_request, status, call->dialog.local_tag,
-                call->dialog.local_contact, sdp);
+        const Status sent = respond(call->invite_transaction, *call->invite_request, status,
+                                    call->dialog.local_tag, call->dialog.local_contact, sdp);
+        if (sent != SUCCESS) {
+            call->final_sent = true;
+            end_call(*call, 500);
+            return sent;
+        }
         set_state(*call, INV_STATE_EARLY, status);
         return SUCCESS;
     }
@@ -94,7 +100,11 @@ Status CallEngine::answer(CallId id, unsigned code) {
     }
     const std::string sdp = initial_answer(*call);
     if (!call->media.stream) start_media(*call, choice.stream);
-    send_final_2xx(*call, call->invite_transaction, *call->invite_request, sdp);
+    const Status sent = send_final_2xx(*call, call->invite_transaction, *call->invite_request, sdp);
+    if (sent != SUCCESS) {
+        end_call(*call, 500);
+        return sent;
+    }
     set_state(*call, INV_STATE_CONNECTING, status);
     return SUCCESS;
 }
@@ -106,8 +116,8 @@ const std::string& CallEngine::initial_answer(CallRecord& call) {
     return call.media.initial_answer;
 }
 
-void CallEngine::send_final_2xx(CallRecord& call, ServerTransaction transaction,
-                                const osip_message_t& request, const std::string& sdp) {
+Status CallEngine::send_final_2xx(CallRecord& call, ServerTransaction transaction,
+                                  const osip_message_t& request, const std::string& sdp) {
     stop_2xx(call);
     PendingAck& pending = call.pending_ack;
     pending.response_text = write_response(request, 200, status_text(200), call.dialog.local_tag,
@@ -116,13 +126,17 @@ void CallEngine::send_final_2xx(CallRecord& call, ServerTransaction transaction,
     pending.waiting = true;
     pending.interval_ms = kT1Ms;
     pending.elapsed_ms = 0;
-    if (MessagePtr response = parse_message(pending.response_text)) {
-        signalling_.send_response(transaction, std::move(response));
+    MessagePtr response = parse_message(pending.response_text);
+    const Status sent = response ? signalling_.send_response(transaction, std::move(response)) : E_INVALID_ARG;
+    if (sent != SUCCESS) {
+        pending.waiting = false;
+        return sent;
     }
     const CallId id = call.id;
     const unsigned generation = call.generation;
     pending.timer = signalling_.start_timer(
         pending.interval_ms, [this, id, generation] { retransmit_2xx(id, generation); });
+    return SUCCESS;
 }
 
 void CallEngine::retransmit_2xx(CallId id, unsigned generation) {

@@ -1,5 +1,6 @@
 #include "sua/sip/sdp_negotiation.h"
 
+#include <arpa/inet.h>
 #include <strings.h>
 
 namespace sua::sip {
@@ -14,8 +15,12 @@ bool same_codec(const SdpFormat& a, const SdpFormat& b) {
            a.clock_rate == b.clock_rate && a.channels == b.channels;
 }
 
-bool is_hold_address(const std::string& address) {
-    return address == "0.0.0.0" || address == "::";
+bool is_hold_address(const std::string& address) { return address == "0.0.0.0"; }
+
+// The phone sends media to IPv4 unicast addresses only; names are not looked up.
+bool is_ipv4_unicast(const std::string& address) {
+    in_addr numeric{};
+    return inet_pton(AF_INET, address.c_str(), &numeric) == 1 && numeric.s_addr != INADDR_BROADCAST;
 }
 
 bool is_usable_audio(const SdpMedia& media) {
@@ -53,6 +58,7 @@ std::optional<NegotiatedStream> read_stream(const SdpSession& session, const Sdp
     stream.telephone_event_pt = telephone_event_of(media);
     stream.remote_address =
         media.connection_address.empty() ? session.connection_address : media.connection_address;
+    if (!is_ipv4_unicast(stream.remote_address)) return std::nullopt;
     stream.remote_rtp_port = media.port;
     stream.remote_rtcp_port = media.rtcp_port != 0 ? media.rtcp_port : media.port + 1;
     stream.remote_direction = media.has_direction ? media.direction : session.direction;

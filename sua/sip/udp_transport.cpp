@@ -4,26 +4,40 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace sua::sip {
 
-bool resolve_ipv4(const std::string& host, unsigned port, sockaddr_in* out) {
+namespace {
+
+bool socket_address(const std::string& address, unsigned port, sockaddr_in* out) {
     std::memset(out, 0, sizeof *out);
     out->sin_family = AF_INET;
     out->sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
-    out->sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+    return inet_pton(AF_INET, address.c_str(), &out->sin_addr) == 1;
 }
+
+// The address of the first interface that is up and not the loopback, else the loopback.
+std::string first_interface_address() {
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) return "127.0.0.1";
+    std::string address = "127.0.0.1";
+    for (const ifaddrs* at = interfaces; at; at = at->ifa_next) {
+        if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET) continue;
+        if (!(at->ifa_flags & IFF_UP) || (at->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr, text, sizeof text);
+        address = text;
+        break;
+    }
+    freeifaddrs(interfaces);
+    return address;
+}
+
+}  // namespace
 
 UdpTransport::~UdpTransport() { close(); }
 
@@ -56,11 +70,11 @@ void UdpTransport::close() {
     port_ = 0;
 }
 
-Status UdpTransport::send_to(const std::string& host, unsigned port, const char* data,
+Status UdpTransport::send_to(const std::string& address, unsigned port, const char* data,
                              size_t length) {
     if (fd_ < 0) return E_INVALID_OP;
     sockaddr_in peer{};
-    if (!resolve_ipv4(host, port, &peer)) return E_NOT_FOUND;
+    if (!socket_address(address, port, &peer)) return E_NOT_FOUND;
     const ssize_t sent = sendto(fd_, data, length, 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
     return sent == static_cast<ssize_t>(length) ? SUCCESS : E_UNKNOWN;
 }
@@ -78,23 +92,23 @@ long UdpTransport::receive(char* buffer, size_t capacity, Peer* from) {
     return got;
 }
 
-std::string UdpTransport::local_address_towards(const std::string& host, unsigned port) const {
+std::string UdpTransport::local_address_towards(const std::string& address, unsigned port) const {
     if (!bound_addr_.empty() && bound_addr_ != "0.0.0.0") return bound_addr_;
     sockaddr_in peer{};
-    if (!resolve_ipv4(host, port, &peer)) return "127.0.0.1";
+    if (!socket_address(address, port, &peer)) return first_interface_address();
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return "127.0.0.1";
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    std::string address = "127.0.0.1";
+    std::string own = "127.0.0.1";
     if (connect(probe, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 &&
         getsockname(probe, reinterpret_cast<sockaddr*>(&local), &size) == 0) {
         char text[INET_ADDRSTRLEN] = "";
         inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
-        address = text;
+        own = text;
     }
     ::close(probe);
-    return address;
+    return own;
 }
 
 }  // namespace sua::sip

@@ -28,20 +28,18 @@ public:
     int fd() const { return fd_; }
     unsigned port() const { return port_; }
 
-    // Resolves host (a name or a numeric address) and sends one datagram.
-    Status send_to(const std::string& host, unsigned port, const char* data, size_t length);
+    // Sends one datagram to a numeric address; E_NOT_FOUND for anything else.
+    Status send_to(const std::string& address, unsigned port, const char* data, size_t length);
     // Reads one datagram without blocking; returns its length, or -1 when none is waiting.
     long receive(char* buffer, size_t capacity, Peer* from);
-    // The local address the system would use to reach host (for Via and Contact).
-    std::string local_address_towards(const std::string& host, unsigned port) const;
+    // The local address the system would use to reach a numeric address (for Via and
+    // Contact); for anything else the address of the first interface.
+    std::string local_address_towards(const std::string& address, unsigned port) const;
 
 private:
     int fd_ = -1;
     unsigned port_ = 0;
     std::string bound_addr_;
 };
-
-// Resolves a host name or numeric IPv4 address; false when it cannot.
-bool resolve_ipv4(const std::string& host, unsigned port, sockaddr_in* out);
 
 }  // namespace sua::sip

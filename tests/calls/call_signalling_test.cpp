@@ -4,6 +4,7 @@
 #include "sua/log.h"
 #include "tests/calls/call_fixture.h"
 #include "tests/calls/scripted_peer.h"
+#include "tests/sip/held_lookup.h"
 
 namespace sua::test {
 namespace {
@@ -26,7 +27,7 @@ protected:
         head += "From: \"Alice\" <sip:2001@127.0.0.1:" + peer_port + ">;tag=" + kPeerTag + "\r\n";
         head += "To: <" + engine_uri() + ">\r\n";
         head += "Call-ID: " + call_id + "\r\nCSeq: 1 INVITE\r\n";
-        head += "Contact: <sip:2001@127.0.0.1:" + peer_port + ">\r\n";
+        head += "Contact: <sip:2001@" + peer_contact_host + ":" + peer_port + ">\r\n";
         return with_body(head, sdp);
     }
 
@@ -69,8 +70,20 @@ protected:
 
     std::string peer_uri() const { return "sip:200@127.0.0.1:" + std::to_string(peer.port()); }
 
+    // The next answer of the engine to a request of `method`, skipping anything else.
+    std::string answer_to(const std::string& method) {
+        for (;;) {
+            const std::string message = receive_starting(peer, "SIP/2.0 ");
+            if (message.empty()) return "";
+            const std::string cseq = header_value(message, "CSeq");
+            if (cseq.size() > method.size() && cseq.compare(cseq.size() - method.size(), method.size(), method) == 0)
+                return message;
+        }
+    }
+
     SipPeer peer;
     std::string last_response;
+    std::string peer_contact_host = "127.0.0.1";
 };
 
 TEST_F(CallSignallingTest, OutgoingCallAnsweredAfterDigestChallenge) {
@@ -237,6 +250,9 @@ TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
         {"broken SDP", invite_from_peer("bad-1", "v=0\r\nm=audio x\r\n", "b1"), 400},
         {"no SDP", invite_from_peer("bad-2", "", "b2"), 488},
         {"no common codec", invite_from_peer("bad-3", peer_sdp(kPeerRtpPort, "3 9"), "b3"), 488},
+        {"IPv6 media", invite_from_peer("bad-4", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP6 ::1\r\nt"), "b8"), 488},
+        {"media at a host name", invite_from_peer("bad-5", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP4 media.example.test\r\nt"), "b9"), 488},
+        {"broadcast media", invite_from_peer("bad-6", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP4 255.255.255.255\r\nt"), "b10"), 488},
         {"BYE of no dialog", stranger.request("BYE", "b4"), 481},
         {"CANCEL of no INVITE", stranger.request("CANCEL", "b5"), 481},
         {"re-INVITE of no dialog", stranger.request("INVITE", "b6", good_sdp), 481},
@@ -266,6 +282,59 @@ TEST_F(CallSignallingTest, OutOfOrderRequestInDialogIsRefused) {
     EXPECT_TRUE(call_is_active(call));
     peer.send(dialog.request("BYE", "new", "", 5), port);
     EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 200")), 200);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+}
+
+// Requests the phone does not handle leave the call as it is (RFC 5057).
+TEST_F(CallSignallingTest, InDialogRequestsThePhoneDoesNotHandleGet501) {
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-5", 200, &dialog);
+    peer.send(dialog.request("ACK", "ack5", "", 1), port);
+    reports.wait_state(call, INV_STATE_CONFIRMED);
+    for (const std::string method : {"INFO", "NOTIFY"}) {
+        SCOPED_TRACE(method);
+        peer.send(dialog.request(method, "m" + method), port);
+        EXPECT_EQ(status_code(answer_to(method)), 501);
+        EXPECT_TRUE(call_is_active(call));
+    }
+    peer.send(dialog.request("BYE", "bye5"), port);
+    EXPECT_EQ(status_code(answer_to("BYE")), 200);
+}
+
+// An answer longer than the transport allows gives way to a 513 and ends the call.
+TEST_F(CallSignallingTest, AnswerTooLongForTheTransportEndsTheCall) {
+    const std::string sdp = peer_sdp(kPeerRtpPort, "0");
+    const std::string plain = invite_from_peer("long-", sdp, "long");
+    const std::string invite = edited(plain, "Call-ID: long-", "Call-ID: long-" + std::string(1990 - plain.size(), 'x'));
+    peer.send(invite, port);
+    const CallId call = reports.wait_incoming();
+    ASSERT_NE(call, INVALID_ID);
+    EXPECT_EQ(call_answer(call, 200), E_MSG_TOO_LONG);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 513")), 513);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+    // No ACK comes: the transaction ends when its timers have run.
+    for (int round = 0; round < 3; ++round) sip::Endpoint::instance().expire_transaction_timers();
+    EXPECT_EQ(sip::Endpoint::instance().transaction_count(), 0u);
+}
+
+// The BYE waits for the lookup of the peer's Contact; the engine serves meanwhile.
+TEST_F(CallSignallingTest, ByeToAContactNamedByHostWaitsForItsLookup) {
+    HeldLookup lookup;
+    peer_contact_host = "peer.example.test";
+    PeerDialog dialog;
+    const CallId call = incoming_call("in-6", 200, &dialog);
+    peer.send(dialog.request("ACK", "ack6", "", 1), port);
+    reports.wait_state(call, INV_STATE_CONFIRMED);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    peer.send(edited(dialog.request("OPTIONS", "opt6"), dialog.engine_party, "<" + engine_uri() + ">"), port);
+    EXPECT_EQ(status_code(answer_to("OPTIONS")), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    EXPECT_EQ(lookup.wait_asked(), std::vector<std::string>{"peer.example.test"});
+    lookup.open();
+    const std::string bye = receive_starting(peer, "BYE sip:2001@peer.example.test:");
+    ASSERT_FALSE(bye.empty());
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
 }
 

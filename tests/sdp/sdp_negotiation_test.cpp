@@ -50,6 +50,11 @@ const OfferCase kOfferCases[] = {
     {"zero address holds us", "0.0.0.0", "m=audio 5000 RTP/AVP 0\r\n", "PCMU", 0, -1, true},
     {"recvonly is no hold of ours", "192.0.2.1", "m=audio 5000 RTP/AVP 0\r\na=recvonly\r\n",
      "PCMU", 0, -1, false},
+    {"media at a host name", "media.example.test", "m=audio 5000 RTP/AVP 0\r\n", nullptr, 0, -1,
+     false},
+    {"broadcast media", "255.255.255.255", "m=audio 5000 RTP/AVP 0\r\n", nullptr, 0, -1, false},
+    {"IPv6 media", "192.0.2.1", "m=audio 5000 RTP/AVP 0\r\nc=IN IP6 ::1\r\n", nullptr, 0, -1,
+     false},
 };
 
 TEST(SdpNegotiation, AnswererTakesFirstOfferedCodecEnabledHere) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "engine_fixture.h"
+#include "held_lookup.h"
 #include "sip_peer.h"
 #include "sua/log.h"
 #include "sua/sip/endpoint.h"
@@ -38,6 +43,7 @@ TEST_F(EndpointTest, AnswersRequestsAtTheirSourceWithTheProperStatus) {
         {"OPTIONS", "", 200},
         {"MESSAGE", "", 501},
         {"BYE", ";tag=xyz", 481},
+        {"INFO", ";tag=xyz", 481},
         {"CANCEL", "", 481},
     };
     SipPeer peer;
@@ -160,6 +166,149 @@ TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer)
     std::unique_lock<std::mutex> hold(lock);
     EXPECT_TRUE(answered.wait_for(hold, std::chrono::seconds(3), [&] { return final_status != 0; }));
     EXPECT_EQ(final_status, 200);
+}
+
+// An OPTIONS whose Call-ID is padded so that the request prints to `size` bytes.
+std::string options_of_size(size_t size) {
+    const std::string plain = request("OPTIONS");
+    const size_t call_id_at = plain.find("Call-ID: ") + 9;
+    return plain.substr(0, call_id_at) + std::string(size - plain.size(), 'x') + plain.substr(call_id_at);
+}
+
+size_t live_transactions() { return sip::Endpoint::instance().transaction_count(); }
+
+// Waits, bounded, until the endpoint holds no more than `count` transactions.
+bool transactions_drop_to(size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (live_transactions() > count) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Bytes the heap hands out; under the sanitizers the figure is not kept and reads 0.
+size_t heap_in_use() { return mallinfo2().uordblks; }
+
+// Every request ends its transaction, also when its answer cannot be sent: a 513 that fits
+// replaces an answer too long to print, and a request whose answer fits nowhere or cannot
+// leave ends without one. The Vias name port 0 where no rport brings the answer back.
+TEST_F(EndpointTest, UnanswerableRequestsLeaveNoTransactionBehind) {
+    struct Case {
+        const char* what;
+        std::string message;
+        int answer;  // 0: none arrives
+    };
+    const Case cases[] = {
+        {"answer too long", options_of_size(1960), 513},
+        {"not even a 513 fits", options_of_size(1995), 0},
+        {"no way back", request("OPTIONS", "", "127.0.0.1:0"), 0},
+    };
+    SipPeer peer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = live_transactions();
+        peer.send(c.message, port);
+        const std::string answer = peer.receive(std::chrono::milliseconds(c.answer ? 3000 : 300));
+        EXPECT_EQ(status_code(answer), c.answer) << answer;
+        sip::Endpoint::instance().expire_transaction_timers();
+        EXPECT_TRUE(transactions_drop_to(before)) << live_transactions() << " left of " << before;
+    }
+}
+
+TEST_F(EndpointTest, FloodOfUnanswerableRequestsReturnsToTheStart) {
+    SipPeer peer;
+    const std::string unanswerable = options_of_size(1995);
+    for (int i = 0; i < 50; ++i) peer.send(edited(unanswerable, "z9hG4bK-", "z9hG4bKw" + std::to_string(i)), port);
+    ASSERT_TRUE(transactions_drop_to(0));
+    const size_t heap_before = heap_in_use();
+    for (int i = 0; i < 2000; ++i) {
+        peer.send(edited(unanswerable, "z9hG4bK-", "z9hG4bKf" + std::to_string(i)), port);
+        if (i % 200 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    peer.send(request("OPTIONS", "", "127.0.0.1:" + std::to_string(peer.port())), port);
+    EXPECT_EQ(status_code(peer.receive()), 200);  // served after the flood
+    sip::Endpoint::instance().expire_transaction_timers();
+    EXPECT_TRUE(transactions_drop_to(0)) << live_transactions();
+    EXPECT_LT(heap_in_use(), heap_before + 512 * 1024);
+}
+
+// received and rport are the receiver's to write; what a sender puts there is ignored and
+// no name in a Via is ever looked up.
+TEST_F(EndpointTest, AnswersGoToTheSourceWhateverTheViaNames) {
+    HeldLookup lookup;
+    SipPeer peer;
+    const std::string peer_port = std::to_string(peer.port());
+    const std::string sent_by[] = {
+        "127.0.0.1:9;received=slow.example.com;rport",
+        "127.0.0.1:" + peer_port + ";received=slow.example.com",
+        "slow.example.com:" + peer_port,
+        "127.0.0.1:9;rport=9",
+    };
+    for (const std::string& via : sent_by) {
+        SCOPED_TRACE(via);
+        const auto sent = std::chrono::steady_clock::now();
+        peer.send(request("OPTIONS", "", via), port);
+        EXPECT_EQ(status_code(peer.receive()), 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(lookup.asked().empty());
+}
+
+// A request to a host name waits for its lookup off the worker; meanwhile the engine answers.
+TEST_F(EndpointTest, RequestToANameWaitsForItsLookupWhileTheEngineServes) {
+    HeldLookup lookup;
+    SipPeer peer;
+    sip::RequestParams params;
+    params.method = "OPTIONS";
+    params.request_uri = "sip:peer@slow.example.com:" + std::to_string(peer.port());
+    params.from = "<sip:100@127.0.0.1>";
+    params.from_tag = sip::new_tag();
+    params.to = "<" + params.request_uri + ">";
+    params.call_id = sip::new_call_id();
+    params.via_host = "127.0.0.1";
+    params.via_port = port;
+    ASSERT_EQ(sip::Endpoint::instance().send_request(sip::build_request(params),
+                                                     [](const sip::ClientEvent&) {}),
+              SUCCESS);
+    for (int i = 0; i < 3; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
+        peer.send(request("OPTIONS", "", "127.0.0.1:9;rport"), port);
+        EXPECT_EQ(status_code(peer.receive()), 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(lookup.wait_asked(), std::vector<std::string>{"slow.example.com"});
+    lookup.open();
+    EXPECT_EQ(peer.receive().rfind("OPTIONS sip:peer@slow.example.com", 0), 0u);
+}
+
+TEST_F(EndpointTest, RequestsThatBreakTheRulesAreRefused) {
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        int status;
+    };
+    const Case cases[] = {
+        {"CSeq not a number", "CSeq: 1 ", "CSeq: abc ", 400},
+        {"CSeq of 1000 digits", "CSeq: 1 ", "CSeq: " + std::string(1000, '7') + " ", 400},
+        {"CSeq of 2^31", "CSeq: 1 ", "CSeq: 2147483648 ", 400},
+        {"CSeq of 2^31 - 1", "CSeq: 1 ", "CSeq: 2147483647 ", 200},
+        {"version 7.0", " SIP/2.0\r\n", " SIP/7.0\r\n", 505},
+        {"negative Content-Length", "Content-Length: 0", "Content-Length: -5", 400},
+        {"Content-Length not a number", "Content-Length: 0", "Content-Length: abc", 400},
+        {"Via port beyond 65535", "127.0.0.1:9;", "127.0.0.1:4294967377;", 400},
+        {"rport beyond 65535", ";rport;", ";rport=99999999999;", 400},
+    };
+    SipPeer peer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = edited(request("OPTIONS"), c.from, c.to);
+        ASSERT_NE(message.find(c.to), std::string::npos) << "the case edits nothing";
+        peer.send(message, port);
+        const std::string answer = peer.receive();
+        EXPECT_EQ(status_code(answer), c.status) << answer;
+    }
 }
 
 }  // namespace

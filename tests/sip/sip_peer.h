@@ -75,6 +75,13 @@ inline std::string header_value(const std::string& message, const std::string& n
     return message.substr(start, message.find("\r\n", start) - start);
 }
 
+// The text with the first `from` replaced by `to`.
+inline std::string edited(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 inline int status_code(const std::string& response) {
     if (response.rfind("SIP/2.0 ", 0) != 0) return 0;
     return std::atoi(response.c_str() + 8);
