@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "sua/thread_start.h"
+
 namespace sua::media {
 namespace {
 
@@ -23,7 +25,7 @@ RtpReceiver::~RtpReceiver() {
 
 void RtpReceiver::start() {
     if (running_.exchange(true)) return;
-    thread_ = std::thread([this] {
+    thread_ = start_thread([this] {
         while (running_) poll_once(kPollMillis);
     });
 }
