@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -108,6 +109,7 @@ void WriteDump(int signal, siginfo_t* info, void* context) {
     }
     const int fd = open(g_dumper.dump_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return ReportFailure("Failed to create the mini-dump file '", errno);
+    fchmod(fd, 0600);  // a dump holds the process's memory, passwords included
     if (!WriteMinidump(fd, crash, g_snapshot, static_cast<std::uint32_t>(now))) {
         ReportFailure("Failed to save the mini-dump file to '", errno);
     }

@@ -25,6 +25,8 @@ constexpr std::uint32_t kMemoryDescriptorSize = 16;
 constexpr std::uint32_t kMiscProcessId = 1;
 constexpr std::uint32_t kPlatformLinux = 0x8201;
 constexpr std::uint64_t kRedZoneBytes = 128;  // below the stack pointer, still in use
+// A stack that overflowed has its pointer in the guard below it; its bytes are still wanted.
+constexpr std::uint64_t kGuardReachBytes = 64 * 1024;
 
 #if defined(__x86_64__)
 constexpr std::uint16_t kProcessorArchitecture = 9;  // AMD64
@@ -190,7 +192,7 @@ StackRange StackAt(const ucontext_t* context) {
     const std::uint64_t pointer = StackPointer(*context);
     if (pointer == 0) return {};
     const std::uint64_t start = pointer > kRedZoneBytes ? pointer - kRedZoneBytes : 0;
-    const std::uint64_t end = ReadableMappingEnd(start);
+    const std::uint64_t end = ReadableMappingEnd(start, kGuardReachBytes);
     if (end <= start) return {};
     return {start, end - start < kMaxStackBytes ? end - start : kMaxStackBytes};
 }

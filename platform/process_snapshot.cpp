@@ -183,12 +183,17 @@ void TakeProcessSnapshot(ProcessSnapshot& snapshot) {
     CollectModules(snapshot);
 }
 
-std::uint64_t ReadableMappingEnd(std::uint64_t address) {
+std::uint64_t ReadableMappingEnd(std::uint64_t address, std::uint64_t reach) {
     ReadMaps();
     const char* cursor = g_mapsText;
     Mapping mapping;
     while (NextMapping(cursor, mapping)) {
-        if (address >= mapping.start && address < mapping.end) return mapping.readable ? mapping.end : 0;
+        if (mapping.end <= address) continue;
+        if (mapping.start <= address) {
+            if (mapping.readable) return mapping.end;
+            continue;  // a guard page: the stack may start right above it
+        }
+        return mapping.readable && mapping.start - address <= reach ? mapping.end : 0;
     }
     return 0;
 }

@@ -33,7 +33,8 @@ void TakeProcessSnapshot(ProcessSnapshot& snapshot);
 // of the build judges the raw stack bytes. Returns what write(2) returns.
 long WriteProcessMemory(int fd, std::uint64_t address, std::size_t size);
 
-// The end of the readable mapping that holds `address`, or 0 when none does.
-std::uint64_t ReadableMappingEnd(std::uint64_t address);
+// The end of the readable mapping that holds `address`, or 0 when none does. An address at most
+// `reach` bytes below a readable mapping, in a guard page or a gap, counts as held by it.
+std::uint64_t ReadableMappingEnd(std::uint64_t address, std::uint64_t reach = 0);
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace sua {
 namespace {
@@ -23,6 +26,17 @@ struct LogState {
 LogState& state() {
     static LogState s;
     return s;
+}
+
+// The log may hold every SIP message with its credentials: the user's alone, like the
+// database. A file left by an older version with a wider mode is narrowed too.
+FILE* create_private_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    fchmod(fd, 0600);
+    FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
 }
 
 void close_file(LogState& s) {
@@ -65,7 +79,7 @@ bool configure_log(const LogSettings& settings) {
     s.settings = settings;
     s.configured = true;
     if (settings.filename.empty()) return true;
-    s.file = std::fopen(settings.filename.c_str(), "w");
+    s.file = create_private_file(settings.filename);
     return s.file != nullptr;
 }
 

@@ -80,6 +80,8 @@ class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
     virtual void SetTooltip(const std::string& tooltip) = 0;
+    // Whether a notification area shows the icon; many desktops have none.
+    virtual bool IsEmbedded() const = 0;
 };
 
 struct TrayIconParams {
@@ -116,6 +118,10 @@ public:
     virtual bool IsKeyDown(int vk) const = 0;
     virtual int RunMessageLoop() = 0;
     virtual void PostQuitMessage(int exit_code) = 0;
+    // Runs `on_end` on the GUI thread when the process is asked to end (SIGTERM, SIGHUP,
+    // SIGINT: the desktop session ends, a kill, a closed terminal). Once it ran, those
+    // signals end the process the default way again.
+    virtual void WatchEndSignals(std::function<void()> on_end) = 0;
     // Called from any thread after work was queued for the GUI thread.
     virtual void WakeUp() = 0;
 };

@@ -75,6 +75,10 @@ void PostQuitMessage(int exit_code) {
     if (ActiveBackend()) ActiveBackend()->PostQuitMessage(exit_code);
 }
 
+void WatchEndSignals(std::function<void()> on_end) {
+    if (ActiveBackend()) ActiveBackend()->WatchEndSignals(std::move(on_end));
+}
+
 int UiMessageBox(CWindowWnd* owner, const std::string& text, const std::string& caption,
                  UINT type) {
     if (!ActiveBackend()) return (type & MB_BUTTON_MASK) == MB_YESNO ? IDNO : IDCANCEL;

@@ -36,6 +36,8 @@ std::size_t RunPostedWork();
 
 int RunMessageLoop();
 void PostQuitMessage(int exit_code);
+// See Backend::WatchEndSignals.
+void WatchEndSignals(std::function<void()> on_end);
 
 int UiMessageBox(CWindowWnd* owner, const std::string& text, const std::string& caption,
                  UINT type);

@@ -2,11 +2,14 @@
 
 #include "app/store/database.h"
 #include "app/store/text_encoding.h"
+#include "sua/log.h"
 
 std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
 bool g_accountsLoaded = false;
 
 namespace {
+
+constexpr const char* kLogSender = "account_table";
 
 AccountSlot SlotFromRow(const ResultRow& row) {
     AccountSlot slot;
@@ -31,22 +34,27 @@ bool IsConfigured(const AccountSlot& slot) { return !slot.reg_srv.empty(); }
 void LoadAccountSlots(const std::function<void(size_t slot)>& on_slot_loaded) {
     g_accounts = {};
     size_t next = 0;
-    ReadRows(FormatStatement("select * from account limit %d", static_cast<int>(ACCOUNT_SLOT_COUNT)),
-             [&](const ResultRow& row) {
-                 if (next >= ACCOUNT_SLOT_COUNT) return;
-                 g_accounts[next] = SlotFromRow(row);
-                 if (on_slot_loaded) on_slot_loaded(next);
-                 ++next;
-             });
-    g_accountsLoaded = true;
+    const bool read = ReadRows(
+        FormatStatement("select * from account limit %d", static_cast<int>(ACCOUNT_SLOT_COUNT)),
+        [&](const ResultRow& row) {
+            if (next >= ACCOUNT_SLOT_COUNT) return;
+            g_accounts[next] = SlotFromRow(row);
+            if (on_slot_loaded) on_slot_loaded(next);
+            ++next;
+        });
+    g_accountsLoaded = read;
+    if (!read) sua::log_write(1, kLogSender, "Unable to read the accounts");
 }
 
 void SaveAccountSlots() {
-    if (!g_accountsLoaded) return;
-    ExecStatement("delete from account");
+    if (!g_accountsLoaded) {
+        sua::log_write(1, kLogSender, "The accounts were never read; the stored rows are kept");
+        return;
+    }
+    std::vector<std::string> statements = {"delete from account"};
     for (const AccountSlot& slot : g_accounts) {
         if (!IsConfigured(slot)) continue;
-        ExecStatement(FormatStatement(
+        statements.push_back(FormatStatement(
             "insert into account(phone_type,desk_answer_type,reg_isp,reg_disp_name,reg_srv,reg_user,"
             "reg_pwd,reg_timeout,is_enable,is_default)values('%d','%d','%s', '%s','%s', '%s', '%s', "
             "'%s', '%d', '%d')",
@@ -54,6 +62,9 @@ void SaveAccountSlots() {
             QuoteText(slot.reg_disp_name).c_str(), QuoteText(slot.reg_srv).c_str(),
             QuoteText(slot.reg_user).c_str(), QuoteText(slot.reg_pwd).c_str(),
             QuoteText(slot.reg_timeout).c_str(), slot.is_enable ? 1 : 0, slot.is_default ? 1 : 0));
+    }
+    if (!ExecTransaction(statements)) {
+        sua::log_write(1, kLogSender, "Unable to save the accounts; the stored rows are kept");
     }
 }
 

@@ -31,12 +31,13 @@ constexpr size_t kAccountPasswordMaxBytes = 64;
 constexpr size_t kAccountTimeoutMaxBytes = 7;
 
 extern std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
-// Whether LoadAccountSlots has run; until then the stored rows must not be replaced.
+// Whether LoadAccountSlots has read the table; until then the stored rows must not be replaced.
 extern bool g_accountsLoaded;
 
 // Reads at most three rows into the slots in row order; after each row, before the next is
 // read, on_slot_loaded runs with the slot's index (registration hooks in there).
 void LoadAccountSlots(const std::function<void(size_t slot)>& on_slot_loaded);
-// Rewrites table `account` from the configured slots; does nothing before LoadAccountSlots.
+// Rewrites table `account` from the configured slots, in one transaction; does nothing until
+// LoadAccountSlots has read the table.
 void SaveAccountSlots();
 bool NoAccountConfigured();

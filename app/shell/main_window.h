@@ -45,6 +45,8 @@ public:
     uikit::LRESULT HandleMainWindowMessage(uikit::UINT msg, uikit::WPARAM wParam, uikit::LPARAM lParam);
     // Asks the quit question and on Yes shuts the phone down and ends the message loop.
     void QuitApp();
+    // The quit without the question, for the end of the desktop session or a kill.
+    void QuitWithoutAsking();
     // Shows the panel numbered g_requestedPanel.
     void ShowRightPanel();
 

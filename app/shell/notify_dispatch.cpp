@@ -21,6 +21,7 @@
 #include "app/skin_text.h"
 #include "app/audio/sound_device_lists.h"
 #include "app/audio/sound_levels.h"
+#include "app/shell/tray_icon.h"
 #include "platform/shell.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -282,7 +283,7 @@ void CMainDlgWnd::DispatchNotify(TNotifyUI& msg) {
     if (msg.sType == uikit::kNotifyClick) {
         // The caption buttons are known by identity, before any name.
         if (msg.pSender == m_closeBtn) return QuitApp();
-        if (msg.pSender == m_minBtn) return ShowWindow(false);
+        if (msg.pSender == m_minBtn) return HideToTray(*this);
         if (msg.pSender == m_maxBtn) return void(SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_MAXIMIZE));
         if (msg.pSender == m_restoreBtn) return void(SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_RESTORE));
     }

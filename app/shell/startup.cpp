@@ -58,7 +58,12 @@ CMainDlgWnd* CreateMainWindow() {
 
 CMainDlgWnd* StartPhone() {
     PrepareDataFolder();
-    return CreateMainWindow();
+    CMainDlgWnd* window = CreateMainWindow();
+    // A logout, a shutdown or a kill would otherwise end the phone without saving.
+    if (window) uikit::WatchEndSignals([] {
+        if (g_mainWindow) g_mainWindow->QuitWithoutAsking();
+    });
+    return window;
 }
 
 int RunPhone() {
@@ -99,6 +104,10 @@ void CMainDlgWnd::QuitApp() {
     const int answer = platform::MessageBox(this, SkinText("uistr_quit_alert"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
     if (answer != uikit::IDYES) return;
+    QuitWithoutAsking();
+}
+
+void CMainDlgWnd::QuitWithoutAsking() {
     ShutDownPhone();
     uikit::PostQuitMessage(0);
 }

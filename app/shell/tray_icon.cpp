@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kTrayPicture = "default.png";
 
 void BringBackWindow(CMainDlgWnd& window) {
+    if (window.IsIconic()) return window.ShowWindowCmd(uikit::SW_RESTORE);
     if (window.IsWindowVisible()) return window.SetForeground();
     // The window keeps its size, so an open panel stays open beside it.
     window.CenterWindow();
@@ -31,6 +32,12 @@ void AddTrayIcon(CMainDlgWnd& window) {
     params.tooltip = kTrayTooltip;
     params.icon_png = uikit::CPaintManagerUI::LoadResource(kTrayPicture).value_or("");
     window.m_trayIcon = platform::CreateTrayIcon(params);
+}
+
+void HideToTray(CMainDlgWnd& window) {
+    const bool icon_shown = window.m_trayIcon && window.m_trayIcon->IsEmbedded();
+    if (icon_shown) return window.ShowWindow(false);
+    window.ShowWindowCmd(uikit::SW_MINIMIZE);
 }
 
 void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event) {

@@ -15,6 +15,10 @@ constexpr const char* kTrayTooltip = "KORVAN QLX K35 V3.0";
 
 // Adds the icon; without a notification area the phone runs without it.
 void AddTrayIcon(CMainDlgWnd& window);
-// A left click brings the window to the front, or shows a hidden window centred with the dial
-// button focused; a right click opens the About/Quit menu; any other event does nothing.
+// Hides the window to the icon; where no notification area shows the icon, nothing could bring
+// a hidden window back, so it is iconified to the task bar instead.
+void HideToTray(CMainDlgWnd& window);
+// A left click brings the window to the front, shows a hidden window centred with the dial
+// button focused, or restores an iconified one; a right click opens the About/Quit menu; any
+// other event does nothing.
 void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event);

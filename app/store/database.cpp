@@ -18,20 +18,24 @@ void CreatePrivateFile(const std::string& path) {
     if (fd >= 0) close(fd);
 }
 
-// sqlite3_open succeeds on any file; the first read of the schema tells a database apart.
+// sqlite3_open succeeds on any file; the first read of the schema tells a database apart. A
+// database locked by another process is one all the same: its tables are read when it is free.
 bool IsDatabase(sqlite3* db) {
-    return sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
-           SQLITE_OK;
+    const int result =
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    return result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }
 
 }  // namespace
 
-bool OpenDatabase(const std::string& path) {
+bool OpenDatabase(const std::string& path, std::chrono::milliseconds busy_timeout) {
     CloseDatabase();
     CreatePrivateFile(path);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK || !IsDatabase(db)) {
+    const bool opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
+    if (opened) sqlite3_busy_timeout(db, static_cast<int>(busy_timeout.count()));
+    if (!opened || !IsDatabase(db)) {
         sqlite3_close(db);
         return false;
     }
@@ -92,15 +96,16 @@ std::string ResultRow::Text(std::string_view name) const {
     return text;
 }
 
-void ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row) {
-    if (!g_db) return;
+bool ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row) {
+    if (!g_db) return false;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(g_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(statement);
-        return;
+        return false;
     }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const int count = sqlite3_column_count(statement);
         std::vector<std::pair<std::string, std::string>> columns;
         columns.reserve(static_cast<size_t>(count));
@@ -112,10 +117,25 @@ void ReadRows(const std::string& sql, const std::function<void(const ResultRow&)
         on_row(ResultRow(std::move(columns)));
     }
     sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
 }
 
-void ExecStatement(const std::string& sql) {
-    if (g_db) sqlite3_exec(g_db, sql.c_str(), nullptr, nullptr, nullptr);
+bool ExecStatement(const std::string& sql) {
+    return g_db && sqlite3_exec(g_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool ExecTransaction(const std::vector<std::string>& statements) {
+    // "immediate" takes the write lock at once, waiting for it the busy timeout at most.
+    if (!ExecStatement("begin immediate")) return false;
+    for (const std::string& statement : statements) {
+        if (!ExecStatement(statement)) {
+            ExecStatement("rollback");
+            return false;
+        }
+    }
+    if (ExecStatement("commit")) return true;
+    ExecStatement("rollback");
+    return false;
 }
 
 long long LastInsertRowId() { return g_db ? sqlite3_last_insert_rowid(g_db) : 0; }

@@ -1,9 +1,10 @@
 // The one connection to the phone's database and the rules every statement follows:
 // statements are printf templates whose text values are quoted with QuoteText, reads take
-// columns by exact name, a NULL reads as "" or 0, write results are ignored. Without a
-// connection every read finds no row and every write does nothing.
+// columns by exact name, a NULL reads as "" or 0. Without a connection every read finds no row
+// and every write does nothing. A lock held by another process is waited for a few seconds.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@ struct sqlite3;
 // Process-wide connection, nullptr when the database could not be opened.
 extern sqlite3* g_db;
 
+// How long a statement waits for another connection's lock before it fails.
+constexpr std::chrono::milliseconds kDatabaseBusyTimeout{5000};
+
 // Opens (creating with mode 0600 when missing) the database in serialized threading mode.
 // A file that cannot be opened or is not a database leaves g_db nullptr. Returns g_db != nullptr.
-bool OpenDatabase(const std::string& path);
+bool OpenDatabase(const std::string& path,
+                  std::chrono::milliseconds busy_timeout = kDatabaseBusyTimeout);
 void CloseDatabase();
 
 // The text with every apostrophe doubled, for use between single quotes.
@@ -45,9 +50,13 @@ private:
     std::vector<std::pair<std::string, std::string>> columns_;
 };
 
-// Runs a read and hands each row to on_row; a statement that fails finds no row.
-void ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
-// Runs a write; its result is ignored.
-void ExecStatement(const std::string& sql);
+// Runs a read and hands each row to on_row. False when the read failed part way or at all (no
+// connection, a lock held past the busy timeout, a damaged file): then the rows handed on, if
+// any, are not the whole table.
+bool ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
+// Runs a write; false when it failed.
+bool ExecStatement(const std::string& sql);
+// Runs the writes as one transaction: all of them take effect, or none. False when none did.
+bool ExecTransaction(const std::vector<std::string>& statements);
 // Row id of the last insert on the connection; 0 without one.
 long long LastInsertRowId();

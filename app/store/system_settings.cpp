@@ -3,10 +3,15 @@
 #include "app/store/database.h"
 #include "app/store/text_encoding.h"
 #include "platform/folders.h"
+#include "sua/log.h"
 
 SystemSettings g_settings;
 
 namespace {
+
+constexpr const char* kLogSender = "system_table";
+// Whether the last load read the table; a table that could not be read is never written over.
+bool g_settingsRead = false;
 
 SystemSettings SettingsFromRow(const ResultRow& row) {
     SystemSettings settings;
@@ -36,22 +41,28 @@ void ApplyDefaults(SystemSettings* settings) {
 
 void LoadSystemSettings() {
     SystemSettings settings;
-    ReadRows("select * from system limit 1",
-             [&](const ResultRow& row) { settings = SettingsFromRow(row); });
+    g_settingsRead = ReadRows("select * from system limit 1",
+                              [&](const ResultRow& row) { settings = SettingsFromRow(row); });
+    if (!g_settingsRead) sua::log_write(1, kLogSender, "Unable to read the settings; using defaults");
     ApplyDefaults(&settings);
     g_settings = settings;
 }
 
 void SaveSystemSettings() {
+    if (!g_settingsRead) {
+        sua::log_write(1, kLogSender, "The settings were never read; the stored row is kept");
+        return;
+    }
     const SystemSettings& s = g_settings;
-    ExecStatement("delete from system");
-    ExecStatement(FormatStatement(
+    const std::string insert = FormatStatement(
         "insert into system(lang,local_sip_port,local_rtp_port_start,snd_tx_level,snd_rx_level,"
         "log_level,microphone_dev,speaker_dev,rtp_red,first_run,rcd_path) values('%d','%d', '%d', "
         "'%d', '%d', '%d', '%s', '%s', '%d', '%d', '%s')",
         s.lang, s.local_sip_port, s.local_rtp_port_start, s.snd_tx_level, s.snd_rx_level,
         s.log_level, QuoteText(s.microphone_dev).c_str(), QuoteText(s.speaker_dev).c_str(),
-        s.rtp_red ? 1 : 0, s.first_run ? 1 : 0, QuoteText(s.rcd_path).c_str()));
+        s.rtp_red ? 1 : 0, s.first_run ? 1 : 0, QuoteText(s.rcd_path).c_str());
+    const bool saved = ExecTransaction({"delete from system", insert});
+    if (!saved) sua::log_write(1, kLogSender, "Unable to save the settings; the stored row is kept");
 }
 
 int ReadLanguage() {

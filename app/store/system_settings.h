@@ -29,7 +29,8 @@ extern SystemSettings g_settings;
 // Fills g_settings from the `system` row and applies the defaults (ports, levels, and
 // g_moduleDir for an empty recording folder).
 void LoadSystemSettings();
-// Replaces the `system` row with g_settings.
+// Replaces the `system` row with g_settings, in one transaction; does nothing when the last
+// LoadSystemSettings could not read the table.
 void SaveSystemSettings();
 // The stored `lang` (not g_settings): the language of the layout in use. 0 without a row.
 int ReadLanguage();

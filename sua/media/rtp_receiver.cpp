@@ -4,6 +4,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "sua/thread_start.h"
+
 namespace sua::media {
 namespace {
 
@@ -20,7 +22,7 @@ RtpReceiver::~RtpReceiver() {
 
 void RtpReceiver::start() {
     if (running_.exchange(true)) return;
-    thread_ = std::thread([this] {
+    thread_ = start_thread([this] {
         while (running_) poll_once(-1);
     });
 }

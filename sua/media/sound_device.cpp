@@ -6,6 +6,7 @@
 
 #include "sua/log.h"
 #include "sua/media/stderr_silencer.h"
+#include "sua/thread_start.h"
 
 namespace sua::media {
 namespace {
@@ -28,6 +29,7 @@ bool valid_device(int dev, bool input) {
 
 int pa_callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                 PaStreamCallbackFlags, void* user) {
+    ensure_signal_stack();  // the sound library's thread, not ours to start
     auto* device = static_cast<SoundDevice*>(user);
     (void)frames;
     device->process(static_cast<const int16_t*>(input), static_cast<int16_t*>(output));
@@ -114,7 +116,7 @@ bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
 void SoundDevice::open_null() {
     close();
     clock_running_ = true;
-    clock_ = std::thread([this] { run_null_clock(); });
+    clock_ = start_thread([this] { run_null_clock(); });
 }
 
 void SoundDevice::close() {

@@ -22,6 +22,7 @@
 #include "sua/sip/message_builder.h"
 #include "sua/sip/message_checks.h"
 #include "sua/sip/wire_codec.h"
+#include "sua/thread_start.h"
 
 namespace sua::sip {
 namespace {
@@ -583,7 +584,7 @@ Status Endpoint::start() {
     impl_->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl_->wake_fd < 0) return E_UNKNOWN;
     impl_->stopping = false;
-    impl_->worker = std::thread([this] { impl_->run_worker(); });
+    impl_->worker = start_thread([this] { impl_->run_worker(); });
     return SUCCESS;
 }
 

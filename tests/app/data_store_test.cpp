@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
@@ -252,6 +256,110 @@ TEST_F(DataStoreTest, NewDatabaseFileIsPrivate) {
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Another process's connection holding the whole database with BEGIN EXCLUSIVE.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        sqlite3_exec(db_, "begin exclusive", nullptr, nullptr, nullptr);
+    }
+    ~ExclusiveLock() {
+        if (releaser_.joinable()) releaser_.join();
+        Release();
+        sqlite3_close(db_);
+    }
+    void Release() { sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr); }
+    void ReleaseAfter(std::chrono::milliseconds delay) {
+        releaser_ = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            Release();
+        });
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::thread releaser_;
+};
+
+constexpr std::chrono::milliseconds kShortBusyTimeout{300};
+
+// A lock held past the busy timeout fails the reads; the quit must then keep what is stored
+// rather than write the defaults and the empty slots over it.
+TEST_F(DataStoreTest, TablesLockedLongerThanTheBusyTimeoutAreNotWrittenBack) {
+    RunSql(db_path_, "insert into account(reg_srv, reg_user) values('pbx:5060', 'kept')");
+    SetSystem("snd_tx_level", "'55'");
+    ASSERT_TRUE(OpenDatabase(db_path_, kShortBusyTimeout));
+    {
+        ExclusiveLock lock(db_path_);
+        LoadSystemSettings();
+        LoadAccountSlots(nullptr);
+    }
+    EXPECT_EQ(g_settings.snd_tx_level, 30);  // the defaults meanwhile
+    EXPECT_TRUE(NoAccountConfigured());
+    SaveAccountSlots();
+    SaveSystemSettings();
+    EXPECT_EQ(QueryText(db_path_, "select reg_user from account"), "kept");
+    EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "55");
+}
+
+TEST_F(DataStoreTest, LockReleasedWithinTheBusyTimeoutIsWaitedFor) {
+    RunSql(db_path_, "insert into account(reg_srv, reg_user) values('pbx:5060', 'kept')");
+    SetSystem("snd_tx_level", "'55'");
+    ASSERT_TRUE(OpenDatabase(db_path_, std::chrono::seconds(5)));
+    {
+        ExclusiveLock lock(db_path_);
+        lock.ReleaseAfter(std::chrono::milliseconds(200));
+        LoadSystemSettings();
+    }
+    {
+        ExclusiveLock lock(db_path_);
+        lock.ReleaseAfter(std::chrono::milliseconds(200));
+        LoadAccountSlots(nullptr);
+    }
+    EXPECT_EQ(g_settings.snd_tx_level, 55);
+    EXPECT_EQ(g_accounts[0].reg_user, "kept");
+    g_accounts[0].reg_user = "renamed";
+    g_settings.snd_tx_level = 66;
+    SaveAccountSlots();
+    SaveSystemSettings();
+    EXPECT_EQ(QueryText(db_path_, "select reg_user from account"), "renamed");
+    EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "66");
+}
+
+// Each table is rewritten in one transaction: when the write fails part way, or cannot start
+// at all, the old rows stay whole.
+TEST_F(DataStoreTest, FailedWriteBackLeavesTheOldRowsWhole) {
+    RunSql(db_path_,
+           "insert into account(reg_srv, reg_user) values('pbx:5060', 'first');"
+           "insert into account(reg_srv, reg_user) values('pbx:5060', 'second');");
+    SetSystem("snd_tx_level", "'55'");
+    ASSERT_TRUE(OpenDatabase(db_path_, kShortBusyTimeout));
+    LoadSystemSettings();
+    LoadAccountSlots(nullptr);
+    g_accounts[0].reg_user = "changed";
+    g_accounts[1].reg_user = "refused";
+    g_settings.snd_tx_level = 66;
+    RunSql(db_path_,
+           "create trigger refuse_account before insert on account when new.reg_user = 'refused' "
+           "begin select raise(abort, 'refused'); end;"
+           "create trigger refuse_system before insert on system when new.snd_tx_level = 66 "
+           "begin select raise(abort, 'refused'); end;");
+    SaveAccountSlots();
+    SaveSystemSettings();
+    EXPECT_EQ(QueryText(db_path_, "select group_concat(reg_user) from account"), "first,second");
+    EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "55");
+
+    g_accounts[1].reg_user = "accepted";
+    g_settings.snd_tx_level = 67;
+    {
+        ExclusiveLock lock(db_path_);
+        SaveAccountSlots();
+        SaveSystemSettings();
+    }
+    EXPECT_EQ(QueryText(db_path_, "select group_concat(reg_user) from account"), "first,second");
+    EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "55");
 }
 
 TEST(ParseNumberTest, ReadsLikeAtoi) {

@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, CaptionButtonsAreKnownByIdentityNotByName) {
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], SkinText("uistr_quit_alert"));
     Notify(uikit::kNotifyClick, "minbtn");
-    EXPECT_FALSE(window_->IsWindowVisible());
+    EXPECT_TRUE(window_->IsIconic()) << "no tray icon before the start-up tick";
 }
 
 TEST_F(MainWindowTest, WebAddressButtonOpensTheMakersAddressWithTheDesktop) {

@@ -154,6 +154,22 @@ TEST_F(StartupTest, QuitWithinTheFirstSecondKeepsTheStoredAccounts) {
     EXPECT_EQ(QueryText(db, "select count(*) from system"), "1");
 }
 
+// The end of the desktop session or a kill: the quit's work, without the question.
+TEST_F(StartupTest, EndSignalSavesAndShutsDownWithoutAsking) {
+    const std::string db = PrepareDatabaseOnFreePorts();
+    InsertAccount(db, "first");
+    ASSERT_NE(Start(), nullptr);
+    backend_->AdvanceClock(1000);
+    g_accounts[0].reg_user = "renamed";
+    g_settings.snd_tx_level = 77;
+    ASSERT_TRUE(backend_->DeliverEndSignal());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(QueryText(db, "select reg_user from account"), "renamed");
+    EXPECT_EQ(QueryText(db, "select snd_tx_level from system"), "77");
+    EXPECT_EQ(sua::transport_port(), 0u);
+    EXPECT_FALSE(backend_->DeliverEndSignal()) << "a second signal ends the process by default";
+}
+
 TEST_F(StartupTest, WindowDestroyedAnotherWaySavesAndEndsTheLoop) {
     const std::string db = PrepareDatabaseOnFreePorts();
     ASSERT_NE(Start(), nullptr);

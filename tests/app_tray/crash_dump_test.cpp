@@ -165,7 +165,13 @@ TEST(CrashDump, FatalSignalLeavesADumpOfTheCrashingThreadBesideTheProgram) {
         int signal;
         bool on_worker;
     };
-    for (const Case& c : {Case{"main", SIGSEGV, false}, Case{"worker", SIGSEGV, true}, Case{"abort", SIGABRT, false}}) {
+    const Case cases[] = {
+        {"main", SIGSEGV, false},
+        {"worker", SIGSEGV, true},
+        {"worker_overflow", SIGSEGV, true},
+        {"abort", SIGABRT, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         CrashedProgram program(c.mode);
         ASSERT_TRUE(program.Run());
@@ -178,6 +184,9 @@ TEST(CrashDump, FatalSignalLeavesADumpOfTheCrashingThreadBesideTheProgram) {
         }
         ASSERT_NE(named_for, -1) << program.Dumps()[0];
         const Dump dump(ReadFile(program.DumpPath(named_for)));
+        struct stat info {};
+        ASSERT_EQ(stat(program.DumpPath(named_for).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "a dump holds the process's memory";
 
         EXPECT_EQ(dump.U32(0), platform::kMinidumpSignature);
         EXPECT_EQ(dump.U32(4) & 0xFFFF, platform::kMinidumpVersion);

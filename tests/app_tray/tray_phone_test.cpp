@@ -134,6 +134,34 @@ TEST_F(TrayPhoneTest, LeftClickShowsAHiddenWindowCentredWithItsPanelAndTheDialBu
     EXPECT_EQ(window_->GetWindowRect().top, 7);
 }
 
+// Without a notification area a hidden window could never come back: the minimise button
+// iconifies it to the task bar instead, from where it is restored.
+TEST_F(TrayPhoneTest, MinimiseHidesToTheTrayOnlyWhereTheIconIsShown) {
+    for (const bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded);
+        backend_->SetTrayEmbedded(embedded);
+        if (!window_) StartAndTick();
+        Notify(uikit::kNotifyClick, "minbtn");
+        EXPECT_EQ(window_->IsWindowVisible(), !embedded);
+        EXPECT_EQ(window_->IsIconic(), !embedded);
+        TrayEvent(uikit::WM_LBUTTONDOWN);
+        EXPECT_TRUE(window_->IsWindowVisible());
+        EXPECT_FALSE(window_->IsIconic());
+    }
+    Notify(uikit::kNotifyClick, "minbtn");
+    window_->SendMessage(uikit::WM_SYSCOMMAND, uikit::SC_RESTORE);  // the task bar's restore
+    EXPECT_TRUE(window_->IsWindowVisible());
+    EXPECT_FALSE(window_->IsIconic());
+}
+
+TEST_F(TrayPhoneTest, MinimiseBeforeTheIconExistsIconifies) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(window_->m_trayIcon, nullptr);
+    Notify(uikit::kNotifyClick, "minbtn");
+    EXPECT_TRUE(window_->IsWindowVisible());
+    EXPECT_TRUE(window_->IsIconic());
+}
+
 TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDefault) {
     Registrar first;
     Registrar third;

@@ -33,8 +33,8 @@ TEST_F(SecurityTable, EachConfigLineIsStoredOrDisregardedByItsChecks) {
     const std::string key_too_long(100, 'a');
     const std::string key_at_limit(99, 'a');
     const LineCase cases[] = {
-        {"5 c0 1a2b\n", 5, Cipher::c0, "1a2b", "keyvalue is 1a2b"},
-        {"5c1 abcd\n", 5, Cipher::c1, "abcd", "keyvalue is abcd"},
+        {"5 c0 1a2b\n", 5, Cipher::c0, "1a2b", "keyvalue is 1... (4 characters)"},
+        {"5c1 abcd\n", 5, Cipher::c1, "abcd", "keyvalue is a... (4 characters)"},
         {"5 c 1 abcd\n", 5, Cipher::c1, "abcd", "ciphername is c1"},
         {"6 c01 abcd\n", 6, Cipher::c1, "abcd", nullptr},
         {"6 c1x abcd\n", 6, Cipher::c1, "abcd", nullptr},
@@ -48,9 +48,9 @@ TEST_F(SecurityTable, EachConfigLineIsStoredOrDisregardedByItsChecks) {
          "the length of c1 key must be >= 2 and <=32"},
         {"7 c1 " + max_c1_key + "\n", 7, Cipher::c1, max_c1_key.c_str(), nullptr},
         {"7 c1 abc\n", 7, Cipher::c1, "abc", nullptr},
-        {"8 c0 123456789\n", 8, Cipher::c0, "123456789", "keyvalue is 12345678"},
-        {"8 c0 1a2bzz\n", 8, Cipher::c0, "1a2bzz", "keyvalue is 1a2b"},
-        {"8 c0 -1\n", 8, Cipher::c0, "-1", "keyvalue is ffffffff"},
+        {"8 c0 123456789\n", 8, Cipher::c0, "123456789", "keyvalue is 1... (8 characters)"},
+        {"8 c0 1a2bzz\n", 8, Cipher::c0, "1a2bzz", "keyvalue is 1... (4 characters)"},
+        {"8 c0 -1\n", 8, Cipher::c0, "-1", "keyvalue is f... (8 characters)"},
         {"8 c0 zz\n", 8, Cipher::none, nullptr, "c0 key must be hex numbers"},
         {"8 c0 12ab and more words\n", 8, Cipher::c0, "12ab", nullptr},
         {"8 C0 12\n", 8, Cipher::none, nullptr, nullptr},
@@ -141,16 +141,26 @@ TEST_F(SecurityTable, LoaderLogsEachStoredEntryInOrder) {
         "1 comments lines",
         "security_index is 3",
         "ciphername is c0",
-        "keyvalue is ff00ff",
+        "keyvalue is f... (6 characters)",
         "parse 2 line, ok...",
         "security_index is 4",
         "ciphername is c1",
-        "keyvalue is ab",
+        "keyvalue is a... (2 characters)",
         "parse 3 line, ok...",
         "The security index 4 has existed...",
         "parse 4 line err, disregard it",
     };
     EXPECT_EQ(log_texts, expected);
+}
+
+TEST_F(SecurityTable, NoLogLineHoldsAKey) {
+    ASSERT_EQ(sipcpe_crypto_init(write_config("3 c1 secretword\n4 c0 9f8e7d\n").c_str()), 0);
+    for (const std::string& line : log_texts) {
+        EXPECT_EQ(line.find("secretword"), std::string::npos) << line;
+        EXPECT_EQ(line.find("9f8e7d"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(logged("keyvalue is s... (10 characters)"));
+    EXPECT_TRUE(logged("keyvalue is 9... (6 characters)"));
 }
 
 TEST_F(SecurityTable, OverlongLineIsReadInPiecesOf1023) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -61,6 +62,28 @@ TEST(LogFile, ReconfiguringTruncatesTheFile) {
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all.find("first"), std::string::npos);
     EXPECT_NE(all.find("second"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+// At higher levels the log holds every SIP message, credentials included: it is the user's
+// alone, whether new or left readable by an older version.
+TEST(LogFile, FileIsReadableByTheUserAlone) {
+    const std::string path = testing::TempDir() + "log_mode.txt";
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        std::remove(path.c_str());
+        if (existed) {
+            std::ofstream(path) << "old";
+            chmod(path.c_str(), 0644);
+        }
+        sua::LogSettings settings;
+        settings.filename = path;
+        ASSERT_TRUE(sua::configure_log(settings));
+        sua::reset_log();
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
     std::remove(path.c_str());
 }
 

@@ -1,6 +1,8 @@
 #include "uikit/gtk/gtk_backend.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cmath>
@@ -457,6 +459,11 @@ public:
         gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
         G_GNUC_END_IGNORE_DEPRECATIONS
     }
+    bool IsEmbedded() const override {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        return gtk_status_icon_is_embedded(icon_);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
 
 private:
     void Report(LPARAM event) {
@@ -486,6 +493,7 @@ GtkWindow* ParentOf(CWindowWnd* owner) {
 
 class GtkBackend : public Backend {
 public:
+    ~GtkBackend() override { StopWatchingEndSignals(); }
     std::unique_ptr<NativeWindow> CreateNativeWindow(CWindowWnd& window,
                                                      const WindowCreateParams& params) override {
         return std::make_unique<GtkNativeWindow>(window, params);
@@ -648,6 +656,15 @@ public:
         if (gtk_main_level() > 0) gtk_main_quit();
     }
 
+    // GLib takes the signal on the main loop, so nothing runs inside the signal handler.
+    void WatchEndSignals(std::function<void()> on_end) override {
+        StopWatchingEndSignals();
+        on_end_ = std::move(on_end);
+        for (int signal : kEndSignals) {
+            end_sources_.push_back(g_unix_signal_add(signal, OnEndSignal, this));
+        }
+    }
+
     void WakeUp() override {
         if (wake_pending_.exchange(true)) return;
         g_idle_add(
@@ -660,6 +677,22 @@ public:
     }
 
 private:
+    static constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+    static gboolean OnEndSignal(gpointer data) {
+        auto* self = static_cast<GtkBackend*>(data);
+        const std::function<void()> on_end = std::move(self->on_end_);
+        self->StopWatchingEndSignals();
+        if (on_end) on_end();
+        return G_SOURCE_REMOVE;
+    }
+    // With the last source gone GLib gives the signals their default action back.
+    void StopWatchingEndSignals() {
+        for (guint source : end_sources_) g_source_remove(source);
+        end_sources_.clear();
+        on_end_ = nullptr;
+    }
+
     // The event a menu pops up for: the one being handled, or a press made up for a menu
     // opened from a timer or a posted task, so that the menu can grab the pointer.
     static GdkEvent* TriggerEvent(GdkWindow* root) {
@@ -681,6 +714,8 @@ private:
 
     std::optional<int> quit_code_;
     std::atomic<bool> wake_pending_{false};
+    std::function<void()> on_end_;
+    std::vector<guint> end_sources_;
 };
 
 }  // namespace

@@ -65,7 +65,12 @@ private:
 
 class HeadlessTray : public TrayIcon {
 public:
+    explicit HeadlessTray(const HeadlessBackend& backend) : backend_(backend) {}
     void SetTooltip(const std::string&) override {}
+    bool IsEmbedded() const override { return backend_.TrayEmbedded(); }
+
+private:
+    const HeadlessBackend& backend_;
 };
 
 int DefaultAnswer(UINT type) {
@@ -89,6 +94,14 @@ void HeadlessBackend::ClearLog() {
 }
 
 std::size_t HeadlessBackend::Pump() { return RunPostedWork(); }
+
+bool HeadlessBackend::DeliverEndSignal() {
+    if (!on_end_) return false;
+    const std::function<void()> on_end = std::move(on_end_);
+    on_end_ = nullptr;
+    on_end();
+    return true;
+}
 
 void HeadlessBackend::AdvanceClock(std::uint64_t ms) {
     std::uint64_t target = now_ + ms;
@@ -202,7 +215,7 @@ UINT HeadlessBackend::TrackPopupMenu(CWindowWnd* owner, const PopupMenu& menu, U
 }
 
 std::unique_ptr<TrayIcon> HeadlessBackend::CreateTrayIcon(const TrayIconParams&) {
-    return std::make_unique<HeadlessTray>();
+    return std::make_unique<HeadlessTray>(*this);
 }
 
 std::optional<std::string> HeadlessBackend::BrowseForFolder(CWindowWnd* owner,

@@ -66,6 +66,9 @@ public:
     void SetCursorPos(UiPoint point) { cursor_ = point; }
     void SetKeyDown(int vk, bool down);
     void SetOpenUriResult(bool accepted) { open_uri_result_ = accepted; }
+    // Whether the tray icons show in a notification area (they do unless told otherwise).
+    void SetTrayEmbedded(bool embedded) { tray_embedded_ = embedded; }
+    bool TrayEmbedded() const { return tray_embedded_; }
 
     // Input as a user would give it, in client coordinates of the window. The messages go
     // through the window's own message map.
@@ -92,6 +95,10 @@ public:
     bool IsKeyDown(int vk) const override;
     int RunMessageLoop() override;
     void PostQuitMessage(int exit_code) override;
+    // Signals are not taken over here: a test delivers one with DeliverEndSignal.
+    void WatchEndSignals(std::function<void()> on_end) override { on_end_ = std::move(on_end); }
+    // As if SIGTERM reached the process; false when nothing watched for it.
+    bool DeliverEndSignal();
     void WakeUp() override {}
 
     // Used by the headless windows.
@@ -118,6 +125,8 @@ private:
     UiPoint cursor_;
     std::map<int, bool> keys_down_;
     bool open_uri_result_ = true;
+    bool tray_embedded_ = true;
+    std::function<void()> on_end_;
     std::optional<int> quit_code_;
 };
 
