@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "uikit/control.h"
@@ -157,6 +158,13 @@ UiRect RangeRect(PangoLayout* layout, std::size_t start, std::size_t end, int x0
 }  // namespace
 
 UiCanvas::UiCanvas(cairo_t* cr, CPaintManagerUI& manager) : cr_(cr), manager_(manager) {}
+
+UiRect UiCanvas::ClipBounds() const {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr_, &left, &top, &right, &bottom);
+    return {static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+            static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))};
+}
 
 void UiCanvas::FillRect(const UiRect& rect, UiColor color) {
     if (rect.IsEmpty() || (color >> 24) == 0) return;

@@ -20,6 +20,8 @@ public:
 
     cairo_t* Context() const { return cr_; }
     CPaintManagerUI& Manager() const { return manager_; }
+    // The smallest rectangle that holds what this drawing may change.
+    UiRect ClipBounds() const;
 
     void FillRect(const UiRect& rect, UiColor color);
     void DrawBorder(const UiRect& rect, int size, UiColor color);

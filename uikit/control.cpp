@@ -49,7 +49,8 @@ void CControlUI::SetVisible(bool visible) {
         }
         if (was_focused) manager_->SetFocus(nullptr);
     }
-    NeedParentUpdate();
+    // Inside a hidden ancestor nothing on screen moves; showing the ancestor lays it out.
+    if (manager_ && (!parent_ || parent_->IsVisible())) manager_->NeedUpdate();
 }
 
 void CControlUI::SetEnabled(bool enabled) {
@@ -172,16 +173,18 @@ void CControlUI::ApplyAttributeList(std::string_view text) {
 }
 
 void CControlUI::Invalidate() {
-    if (!manager_ || pos_.IsEmpty()) return;
+    if (!manager_ || pos_.IsEmpty() || !IsVisible()) return;
     manager_->Invalidate(pos_);
 }
 
+// A control that is not on screen takes no room: the layout that shows it places it, so its
+// changes neither lay the window out nor repaint it.
 void CControlUI::NeedParentUpdate() {
-    if (manager_) manager_->NeedUpdate();
+    if (manager_ && IsVisible()) manager_->NeedUpdate();
 }
 
 void CControlUI::NeedUpdate() {
-    if (manager_) manager_->NeedUpdate();
+    if (manager_ && IsVisible()) manager_->NeedUpdate();
 }
 
 CControlUI* CControlUI::FindControlAt(UiPoint point) {

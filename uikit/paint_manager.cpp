@@ -361,7 +361,8 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
             if (wParam == 0) return false;
             UiCanvas canvas(reinterpret_cast<cairo_t*>(wParam), *this);
             UiSize size = GetClientSize();
-            Paint(canvas, {0, 0, size.cx, size.cy});
+            // Only what was invalidated: a changed label repaints the label, not the window.
+            Paint(canvas, canvas.ClipBounds().Intersect({0, 0, size.cx, size.cy}));
             return true;
         }
         case WM_SIZE:

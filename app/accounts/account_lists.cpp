@@ -1,5 +1,6 @@
 #include "app/accounts/account_lists.h"
 
+#include <array>
 #include <string>
 
 #include "app/accounts/account_form_fields.h"
@@ -85,23 +86,52 @@ uikit::CListContainerElementUI* AccountRow(size_t slot_index, bool chinese_width
     return row;
 }
 
-uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
-    const AccountSlot& slot = g_accounts[slot_index];
-    const Cell cells[] = {
+// The list's own colour of a selected row, so the default account stands out.
+constexpr uikit::UiColor kDefaultRowColour = 0xFFE4E0AA;
+
+std::array<Cell, 4> LineAccountCells(const AccountSlot& slot) {
+    return {{
         {Shown(slot.reg_isp), "align=\"left\" padding=\"5,0,5,0\"", 120},
         {Shown(slot.reg_disp_name), "align=\"left\" padding=\"5,0,5,0\"", 120},
         {Shown(slot.reg_user), "align=\"left\" padding=\"5,0,5,0\"", 100},
         {slot.status, "align=\"left\" padding=\"10,0,0,0\"", 80},
-    };
+    }};
+}
+
+uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
+    const AccountSlot& slot = g_accounts[slot_index];
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#FF808080\" padding=\"0,0,2,0\"");
     auto* line = new uikit::CHorizontalLayoutUI;
-    for (const Cell& cell : cells) line->Add(TextCell(cell));
+    for (const Cell& cell : LineAccountCells(slot)) line->Add(TextCell(cell));
     row->Add(line);
-    // The list's own colour of a selected row, so the default account stands out.
-    if (slot.is_default) row->ApplyAttributeList("bkcolor=\"#FFE4E0AA\"");
+    if (slot.is_default) row->SetBkColor(kDefaultRowColour);
     row->SetUserData(std::to_string(slot_index));
     return row;
+}
+
+// Whether the row already shows the slot as LineAccountRow would build it.
+bool LineRowShows(const uikit::CControlUI& row, size_t slot_index) {
+    const AccountSlot& slot = g_accounts[slot_index];
+    if (row.GetUserData() != std::to_string(slot_index)) return false;
+    if ((row.GetBkColor() == kDefaultRowColour) != slot.is_default) return false;
+    const uikit::CControlUI* line = row.GetChildAt(0);
+    const std::array<Cell, 4> cells = LineAccountCells(slot);
+    if (!line || line->GetChildCount() != static_cast<int>(cells.size())) return false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (line->GetChildAt(static_cast<int>(i))->GetText() != cells[i].text) return false;
+    }
+    return true;
+}
+
+bool LineListShowsAccounts(const uikit::CListUI& list) {
+    int row = 0;
+    for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
+        if (g_accounts[slot].reg_srv.empty()) continue;
+        const uikit::CControlUI* shown = list.GetItemAt(row++);
+        if (!shown || !LineRowShows(*shown, slot)) return false;
+    }
+    return row == list.GetCount();
 }
 
 }  // namespace
@@ -121,7 +151,8 @@ void FillAccountList() {
 
 void FillLineAccountList() {
     uikit::CListUI* list = FindList("more_line_cfg_list");
-    if (!list) return;
+    // The status tick asks every second; rebuilding an unchanged list would repaint it.
+    if (!list || LineListShowsAccounts(*list)) return;
     list->RemoveAll();
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
         if (!g_accounts[slot].reg_srv.empty()) list->Add(LineAccountRow(slot));

@@ -12,20 +12,33 @@ namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 
-void SetMeter(const char* name, unsigned level) {
-    if (auto* meter = dynamic_cast<uikit::CProgressUI*>(FindControl(name))) {
-        meter->SetValue(static_cast<int>(level));
-    }
+// Found once with the window's controls: the tick runs ten times a second in a call, and a
+// search by name walks the whole tree.
+struct LevelMeters {
+    uikit::CProgressUI* microphone = nullptr;
+    uikit::CProgressUI* speaker = nullptr;
+};
+LevelMeters g_levelMeters;
+
+void SetMeter(uikit::CProgressUI* meter, unsigned level) {
+    if (meter) meter->SetValue(static_cast<int>(level));
 }
 
 }  // namespace
+
+void BindLevelMeters() {
+    g_levelMeters.microphone = dynamic_cast<uikit::CProgressUI*>(FindControl("mic_detect"));
+    g_levelMeters.speaker = dynamic_cast<uikit::CProgressUI*>(FindControl("spk_detect"));
+}
+
+void UnbindLevelMeters() { g_levelMeters = {}; }
 
 void OnLevelMeterTick() {
     unsigned to_speaker = 0;
     unsigned from_microphone = 0;
     sua::conf_get_signal_level(kSoundDeviceSlot, &to_speaker, &from_microphone);
-    SetMeter("mic_detect", from_microphone);
-    SetMeter("spk_detect", to_speaker);
+    SetMeter(g_levelMeters.microphone, from_microphone);
+    SetMeter(g_levelMeters.speaker, to_speaker);
 }
 
 void OnMicrophoneSliderChanged(int step) {

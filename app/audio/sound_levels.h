@@ -4,7 +4,11 @@
 // Period of the meters while the volume panel is open; calls run them faster.
 constexpr unsigned kVolumePanelMeterPeriodMs = 300;
 
-// The sound device's signal levels into mic_detect and spk_detect (0..255, shown unscaled).
+// The meters mic_detect and spk_detect of the window's controls, kept for the tick until the
+// window goes.
+void BindLevelMeters();
+void UnbindLevelMeters();
+// The sound device's signal levels into the bound meters (0..255, shown unscaled).
 void OnLevelMeterTick();
 // Slider steps 1..100: the gain of the device's capture (microphone) or playback (speaker) side
 // changes at once and the step is kept for the next start.

@@ -1,5 +1,6 @@
 // The last step of the main window's creation: fixed controls, settings and the engine.
 #include "app/accounts/account_registration.h"
+#include "app/audio/sound_levels.h"
 #include "app/calling/call_state_tables.h"
 #include "app/calling/desk_phone_bridge.h"
 #include "app/shell/engine_events.h"
@@ -43,6 +44,7 @@ void CMainDlgWnd::InitSoftphone() {
     m_maxBtn = m_pm.FindControl("maxbtn");
     m_restoreBtn = m_pm.FindControl("restorebtn");
     m_minBtn = m_pm.FindControl("minbtn");
+    BindLevelMeters();
     SetCallScreen(&MainWindowCallScreen());
     ResetCallState();
     SetControlText("link_url", KORVAN_MAKER_URL);

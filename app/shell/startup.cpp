@@ -3,6 +3,7 @@
 
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
+#include "app/audio/sound_levels.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/shell/engine_events.h"
@@ -124,6 +125,7 @@ void CMainDlgWnd::ShutDownPhone() {
 }
 
 void CMainDlgWnd::OnFinalMessage(uikit::HWND) {
+    UnbindLevelMeters();
     g_paintManager = nullptr;
     g_mainWindow = nullptr;
     delete this;

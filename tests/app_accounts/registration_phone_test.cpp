@@ -66,6 +66,29 @@ TEST_F(AccountRegistrationPhoneTest, StatusTextsFollowTheRegistrarAndTheMinuteRe
     EXPECT_EQ(registrar.NextRegister(300ms), "");
 }
 
+TEST_F(AccountRegistrationPhoneTest, StatusTickRepaintsOnlyTheLabelThatChanged) {
+    Registrar registrar;
+    StartWith({{registrar.server(), "100", true, true}});
+    AnswerNextRegister(registrar, 200);
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[0].registered; }));
+    backend_->AdvanceClock(1000);
+    auto* more_lines = dynamic_cast<uikit::CListUI*>(Control("more_line_cfg_list"));
+    const uikit::CControlUI* row = more_lines->GetItemAt(0);
+    window_->m_pm.UpdateLayout();  // as the first paint does
+    backend_->TakeInvalidated(window_);
+
+    backend_->AdvanceClock(3000);
+    EXPECT_TRUE(backend_->TakeInvalidated(window_).empty()) << "ticks that change nothing paint nothing";
+    EXPECT_FALSE(window_->m_pm.IsUpdateNeeded()) << "nor lay the window out";
+    EXPECT_EQ(more_lines->GetItemAt(0), row) << "the unchanged list is kept";
+
+    g_accounts[0].registered = false;
+    backend_->AdvanceClock(1000);
+    EXPECT_EQ(Text("account_status"), "Offline");
+    EXPECT_EQ(backend_->TakeInvalidated(window_), std::vector<uikit::UiRect>{Control("account_status")->GetPos()});
+    EXPECT_FALSE(window_->m_pm.IsUpdateNeeded());
+}
+
 TEST_F(AccountRegistrationPhoneTest, StartupAddsEnabledRowsAndTheLastFlaggedOneIsTheDefault) {
     Registrar soft;
     Registrar disabled;

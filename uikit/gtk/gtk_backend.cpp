@@ -721,6 +721,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> MakeGtkBackend() {
+    // Everything is drawn with Cairo: without this GDK loads the GL driver at start-up to pick
+    // visuals (tens of MiB resident for nothing). A value the user set is kept.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     return std::make_unique<GtkBackend>();
 }

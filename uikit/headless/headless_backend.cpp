@@ -43,7 +43,7 @@ public:
     void SetTitle(const std::string&) override {}
     void SetOpacity(std::uint8_t) override {}
     void SetRoundCorner(UiSize) override {}
-    void Invalidate(const UiRect&) override {}
+    void Invalidate(const UiRect& rect) override { backend_.NoteInvalidated(&window_, rect); }
     void SetTimer(UINT id, UINT elapse_ms) override {
         backend_.SetWindowTimer(&window_, id, elapse_ms);
     }
@@ -247,10 +247,23 @@ void HeadlessBackend::SetWindowTimer(CWindowWnd* window, UINT id, UINT elapse_ms
 
 void HeadlessBackend::KillWindowTimer(CWindowWnd* window, UINT id) { timers_.erase({window, id}); }
 
+void HeadlessBackend::NoteInvalidated(const CWindowWnd* window, const UiRect& rect) {
+    invalidated_[window].push_back(rect);
+}
+
+std::vector<UiRect> HeadlessBackend::TakeInvalidated(const CWindowWnd* window) {
+    auto found = invalidated_.find(window);
+    if (found == invalidated_.end()) return {};
+    std::vector<UiRect> rects = std::move(found->second);
+    invalidated_.erase(found);
+    return rects;
+}
+
 void HeadlessBackend::ForgetWindow(CWindowWnd* window) {
     for (auto it = timers_.begin(); it != timers_.end();) {
         it = it->first.first == window ? timers_.erase(it) : std::next(it);
     }
+    invalidated_.erase(window);
 }
 
 HeadlessBackend* Active() { return dynamic_cast<HeadlessBackend*>(ActiveBackend()); }

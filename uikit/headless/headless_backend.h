@@ -61,6 +61,8 @@ public:
     std::size_t Pump();
     // Whether a timer with this id runs on the window, and its period.
     std::optional<UINT> TimerPeriod(const CWindowWnd* window, UINT id) const;
+    // The rectangles the window asked to repaint since the last call, in order.
+    std::vector<UiRect> TakeInvalidated(const CWindowWnd* window);
 
     void SetScreen(UiSize screen, UiRect work_area);
     void SetCursorPos(UiPoint point) { cursor_ = point; }
@@ -104,6 +106,7 @@ public:
     // Used by the headless windows.
     void SetWindowTimer(CWindowWnd* window, UINT id, UINT elapse_ms);
     void KillWindowTimer(CWindowWnd* window, UINT id);
+    void NoteInvalidated(const CWindowWnd* window, const UiRect& rect);
     void ForgetWindow(CWindowWnd* window);
 
 private:
@@ -118,6 +121,7 @@ private:
     std::vector<FolderCall> folders_;
     std::vector<std::string> opened_uris_;
     std::map<std::pair<CWindowWnd*, UINT>, Timer> timers_;
+    std::map<const CWindowWnd*, std::vector<UiRect>> invalidated_;
     std::uint64_t now_ = 0;
     std::uint64_t timer_order_ = 0;
     UiSize screen_{1280, 1024};
