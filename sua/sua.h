@@ -276,6 +276,8 @@ struct SndDevInfo {
 Status enum_snd_devs(SndDevInfo info[], unsigned* count);
 // -1 picks the default device of that direction.
 Status set_snd_dev(int capture_dev, int playback_dev);
+// The devices the bridge runs on, a default resolved to the device it opened; -1 for a
+// direction with no open device (the null clock, or a device that went away).
 Status get_snd_dev(int* capture_dev, int* playback_dev);
 // The bridge runs on a clock of its own, with no sound device.
 Status set_null_snd_dev();

@@ -2,6 +2,8 @@
 
 #include "uikit/attributes.h"
 #include "uikit/canvas.h"
+#include "uikit/inline_text.h"
+#include "uikit/label.h"
 #include "uikit/messages.h"
 #include "uikit/kit.h"
 #include "uikit/paint_manager.h"
@@ -59,13 +61,20 @@ std::string CComboUI::GetText() const {
     return row ? row->GetText() : std::string();
 }
 
+std::string CComboUI::DropDownText(CControlUI* row) const {
+    const auto* label = dynamic_cast<CLabelUI*>(row);
+    if (!style_.show_html && !(label && label->IsShowHtml())) return row->GetText();
+    // A menu item draws plain text: the words the row shows, without their markup.
+    return InlineTextPlain(ParseInlineMarkup(row->GetText()));
+}
+
 bool CComboUI::Activate() {
     if (!CControlUI::Activate()) return false;
     PopupMenu menu;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* row = GetItemAt(i);
         if (!row->IsOwnVisible()) continue;
-        menu.AppendItem(static_cast<UINT>(i + 1), row->GetText(), row->IsEnabled());
+        menu.AppendItem(static_cast<UINT>(i + 1), DropDownText(row), row->IsEnabled());
     }
     if (menu.items.empty() || !ActiveBackend()) return false;
     SendNotify(kNotifyDropDown);

@@ -36,6 +36,8 @@ public:
     void DoPaint(UiCanvas& canvas, const UiRect& dirty) override;
 
 private:
+    std::string DropDownText(CControlUI* row) const;
+
     ListItemStyle style_;
     int cur_sel_ = -1;
     UiRect text_padding_;

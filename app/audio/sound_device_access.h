@@ -12,7 +12,7 @@ public:
     virtual ~SoundDeviceAccess() = default;
     // At most MAX_SOUND_DEVICES; a device's index is its id.
     virtual std::vector<sua::SndDevInfo> List() = 0;
-    // The devices in use; -1 for the engine's default of a direction.
+    // The devices in use; -1 for a direction with no device open.
     virtual SoundDevicePair Current() = 0;
     virtual void Use(SoundDevicePair devices) = 0;
 };

@@ -20,7 +20,7 @@ struct SoundDeviceRow {
 struct SoundDeviceRows {
     std::vector<SoundDeviceRow> microphones;
     std::vector<SoundDeviceRow> speakers;
-    // Rows of the devices in use; -1 when the engine uses its default.
+    // Rows of the devices in use; -1 when no device of that direction is open.
     int microphone_selected = -1;
     int speaker_selected = -1;
 };

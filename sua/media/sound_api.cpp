@@ -42,8 +42,9 @@ Status get_snd_dev(int* capture_dev, int* playback_dev) {
     auto lock = media::engine_lock();
     media::EngineState* engine = media::engine_state();
     if (!engine) return E_NOT_INITIALIZED;
-    if (capture_dev) *capture_dev = engine->capture_dev;
-    if (playback_dev) *playback_dev = engine->playback_dev;
+    const media::SoundDevice::InUse in_use = engine->device->in_use();
+    if (capture_dev) *capture_dev = in_use.capture;
+    if (playback_dev) *playback_dev = in_use.playback;
     return SUCCESS;
 }
 

@@ -15,6 +15,8 @@ constexpr char kLogSender[] = "sound_device";
 constexpr unsigned kMaxDeviceName = 63;
 // The null clock gives up catching up after this many late frames.
 constexpr int kMaxLateFrames = 5;
+// How often an open stream is checked for a device that went away.
+constexpr std::chrono::milliseconds kWatchPeriod(100);
 
 std::mutex g_system_mutex;
 bool g_system_started = false;
@@ -77,14 +79,32 @@ SoundDevice::SoundDevice(ConfBridge& bridge, unsigned ec_tail_ms)
 SoundDevice::~SoundDevice() { close(); }
 
 void SoundDevice::open(int capture_dev, int playback_dev) {
+    // Reopening the same devices would break the sound for a moment for nothing.
+    if (already_open(capture_dev, playback_dev)) return;
     close();
-    if (open_hardware(capture_dev, playback_dev)) return;
+    if (open_hardware(capture_dev, playback_dev)) {
+        start_watch();
+        return;
+    }
     log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock");
-    open_null();
+    start_null_clock();
+}
+
+bool SoundDevice::already_open(int capture_dev, int playback_dev) const {
+    std::lock_guard lock(mutex_);
+    if (!pa_stream_) return false;
+    std::lock_guard system(g_system_mutex);
+    int capture = device_or_default(capture_dev, Pa_GetDefaultInputDevice());
+    int playback = device_or_default(playback_dev, Pa_GetDefaultOutputDevice());
+    if (!valid_device(capture, true)) capture = -1;
+    if (!valid_device(playback, false)) playback = -1;
+    return capture == open_.capture && playback == open_.playback &&
+           Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
 }
 
 bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
-    std::lock_guard lock(g_system_mutex);
+    std::lock_guard lock(mutex_);
+    std::lock_guard system(g_system_mutex);
     if (!g_system_started) return false;
     StderrSilencer quiet;
     int capture = device_or_default(capture_dev, Pa_GetDefaultInputDevice());
@@ -110,31 +130,95 @@ bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
         return false;
     }
     pa_stream_ = stream;
+    open_ = {has_capture ? capture : -1, has_playback ? playback : -1};
     return true;
 }
 
 void SoundDevice::open_null() {
     close();
-    clock_running_ = true;
-    clock_ = start_thread([this] { run_null_clock(); });
+    start_null_clock();
 }
 
 void SoundDevice::close() {
+    stop_watch();
     if (clock_running_.exchange(false)) {
         bridge_.wake_waiting_clock();
         clock_.join();
     }
+    close_stream(false);
+}
+
+void SoundDevice::close_stream(bool abort) {
+    std::lock_guard lock(mutex_);
     if (pa_stream_) {
-        std::lock_guard lock(g_system_mutex);
+        std::lock_guard system(g_system_mutex);
         StderrSilencer quiet;
-        Pa_StopStream(static_cast<PaStream*>(pa_stream_));
-        Pa_CloseStream(static_cast<PaStream*>(pa_stream_));
+        auto* stream = static_cast<PaStream*>(pa_stream_);
+        if (abort) {
+            Pa_AbortStream(stream);
+        } else {
+            Pa_StopStream(stream);
+        }
+        Pa_CloseStream(stream);
         pa_stream_ = nullptr;
     }
+    open_ = {};
     echo_.reset();
 }
 
-bool SoundDevice::uses_hardware() const { return pa_stream_ != nullptr; }
+bool SoundDevice::uses_hardware() const {
+    std::lock_guard lock(mutex_);
+    return pa_stream_ != nullptr;
+}
+
+SoundDevice::InUse SoundDevice::in_use() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+void SoundDevice::start_watch() {
+    std::lock_guard lock(watch_mutex_);
+    watching_ = true;
+    watch_ = start_thread([this] { watch_stream(); });
+}
+
+void SoundDevice::stop_watch() {
+    {
+        std::lock_guard lock(watch_mutex_);
+        watching_ = false;
+    }
+    watch_wake_.notify_all();
+    if (watch_.joinable()) watch_.join();
+}
+
+// PortAudio ends a stream whose device failed; then the null clock takes over, so the calls
+// on the bridge go on.
+void SoundDevice::watch_stream() {
+    std::unique_lock lock(watch_mutex_);
+    while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return !watching_; })) {
+        InUse lost;
+        {
+            std::lock_guard stream_lock(mutex_);
+            std::lock_guard system(g_system_mutex);
+            if (Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1) continue;
+            lost = open_;
+        }
+        watching_ = false;
+        lock.unlock();
+        log_write(2, kLogSender,
+                  "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; "
+                  "the bridge goes on on its own clock until a device is chosen again",
+                  lost.capture, lost.playback);
+        close_stream(true);
+        start_null_clock();
+        return;
+    }
+}
+
+void SoundDevice::start_null_clock() {
+    clock_running_ = true;
+    clock_ = start_thread([this] { run_null_clock(); });
+}
 
 void SoundDevice::process(const int16_t* capture, int16_t* playback) {
     if (capture && echo_) {

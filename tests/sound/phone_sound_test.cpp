@@ -1,0 +1,313 @@
+// The phone on a real sound server (a private PulseAudio with null devices, reached through
+// PortAudio and ALSA's pulse plugin): the server's devices in the volume panel, a call heard
+// on the speaker and fed from the microphone, ring and key tones, the loop test, the meters,
+// a recording, and a device that goes away in the middle of a call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+
+#include "app/account_slots.h"
+#include "app/default_account.h"
+#include "app/dialling.h"
+#include "app/lines.h"
+#include "app/call_state_tables.h"
+#include "app/ring_player.h"
+#include "app/system_settings.h"
+#include "sua/log.h"
+#include "sua/sua.h"
+#include "tests/app/phone_fixture.h"
+#include "tests/calls/peer_process.h"
+#include "tests/sound/sound_server.h"
+#include "uikit/combo.h"
+#include "uikit/progress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using sound_test::FramesOfTone;
+using sound_test::MicrophoneTone;
+using sound_test::RecordSpeaker;
+using sound_test::SpeakerRecorder;
+using sua::test::PeerProcess;
+using Texts = std::vector<std::string>;
+
+constexpr std::chrono::seconds kCallWait(8);
+// A tone counts as heard over 200 ms of 20 ms frames, out of a listen long enough for a busy
+// machine's sound server.
+constexpr auto kListen = 1500ms;
+constexpr int kHeard = 10;
+constexpr double kRingNotes[] = {1046.50, 1318.51, 1567.98, 2093.00};
+
+class SoundPhoneTest : public PhoneTest {
+protected:
+    void SetUp() override {
+        PhoneTest::SetUp();
+        PrepareDatabaseOnFreePorts();
+        ASSERT_NE(Start(), nullptr);
+        sua::AccConfig account;
+        sua::acc_config_default(&account);
+        account.id = "sip:100@127.0.0.1:" + std::to_string(sip_port_);
+        ASSERT_EQ(sua::acc_add(account, true, &g_accounts[0].acc_id), sua::SUCCESS);
+        g_accounts[0].registered = true;
+        g_defaultAccount = 0;
+        g_settings.rcd_path = folder_.path();
+    }
+    void TearDown() override {
+        g_defaultAccount = -1;
+        PhoneTest::TearDown();
+    }
+
+    void Click(const char* name) { Notify(uikit::kNotifyClick, name); }
+    uikit::CComboUI* Combo(const char* name) const { return static_cast<uikit::CComboUI*>(Control(name)); }
+    int Meter(const char* name) const { return static_cast<uikit::CProgressUI*>(Control(name))->GetValue(); }
+
+    Texts ComboTexts(const char* name) const {
+        Texts texts;
+        for (int i = 0; i < Combo(name)->GetCount(); ++i) texts.push_back(Combo(name)->GetItemAt(i)->GetText());
+        return texts;
+    }
+    int ComboRow(const char* name, const std::string& text) const {
+        const Texts texts = ComboTexts(name);
+        const auto found = std::find(texts.begin(), texts.end(), text);
+        return found == texts.end() ? -1 : static_cast<int>(found - texts.begin());
+    }
+
+    // The device's index among the engine's devices, -1 when it is not listed.
+    static int DeviceIndex(const std::string& name) {
+        sua::SndDevInfo devices[sua::MAX_SOUND_DEVICES];
+        unsigned count = sua::MAX_SOUND_DEVICES;
+        if (sua::enum_snd_devs(devices, &count) != sua::SUCCESS) return -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (devices[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+    static sua::CallInfo Info(int call) {
+        sua::CallInfo info;
+        sua::call_get_info(call, &info);
+        return info;
+    }
+    static bool DevicesInUse(int capture, int playback) {
+        int in_use_capture = -2, in_use_playback = -2;
+        sua::get_snd_dev(&in_use_capture, &in_use_playback);
+        return in_use_capture == capture && in_use_playback == playback;
+    }
+
+    // Dials the peer, which sends a tone, and waits until the call plays into the speaker side.
+    bool CallPeer(const PeerProcess& peer) {
+        g_accounts[0].reg_srv = "127.0.0.1:" + std::to_string(peer.port());
+        Control("edit_dialnum")->SetText("200");
+        Click("btn_dial");
+        return PumpUntil(
+            [] {
+                unsigned to_speaker = 0;
+                sua::conf_get_signal_level(0, &to_speaker, nullptr);
+                return Info(g_lineCallIds[0]).media_status == sua::CALL_MEDIA_ACTIVE && to_speaker > 0;
+            },
+            kCallWait);
+    }
+
+    // Records the phone from a click of call_rcd for `length`; the samples of the file.
+    std::vector<int16_t> Record(std::chrono::milliseconds length) {
+        Click("call_rcd");
+        EXPECT_TRUE(g_recording);
+        const fs::path file = fs::directory_iterator(folder_.path())->path();
+        const uintmax_t bytes = 44 + 2 * sound_test::kRate * length.count() / 1000;
+        EXPECT_TRUE(PumpUntil([&] { return fs::file_size(file) >= bytes; }, 10s));
+        Click("call_rcd");
+        std::ifstream in(file, std::ios::binary);
+        const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<int16_t> samples(data.size() > 44 ? (data.size() - 44) / 2 : 0);
+        std::memcpy(samples.data(), data.data() + 44, samples.size() * 2);
+        fs::remove(file);
+        return samples;
+    }
+
+    // Waits until the sound device's capture side hears something.
+    bool MicrophoneHeard() {
+        return PumpUntil([] {
+            unsigned from_microphone = 0;
+            sua::conf_get_signal_level(0, nullptr, &from_microphone);
+            return from_microphone > 0;
+        });
+    }
+
+    TempDir folder_;
+};
+
+TEST_F(SoundPhoneTest, VolumePanelListsTheServersDevicesAndShowsTheOneInUse) {
+    const int pulse = DeviceIndex("pulse");
+    const int server_default = DeviceIndex("default");
+    ASSERT_NE(pulse, -1);
+    ASSERT_NE(server_default, -1);
+    ASSERT_TRUE(DevicesInUse(server_default, server_default)) << "the engine opens the default device";
+
+    Click("volume");
+    Texts dropped;
+    uikit::headless::Responder responder;
+    responder.menu = [&](const uikit::headless::MenuCall& call) {
+        dropped.clear();
+        uikit::UINT pulse_id = 0;
+        for (const uikit::MenuItem& item : call.menu.items) {
+            dropped.push_back(item.text);
+            if (item.text == "pulse") pulse_id = item.id;
+        }
+        return pulse_id;
+    };
+    backend_->SetResponder(responder);
+    for (const char* list : {"mic_list", "spk_list"}) {
+        SCOPED_TRACE(list);
+        EXPECT_NE(ComboRow(list, "{f 3}pulse{/f}"), -1);
+        EXPECT_EQ(Combo(list)->GetCurSel(), ComboRow(list, "{f 3}default{/f}"));
+        // The drop-down shows the names the rows draw, and the user picks "pulse" from it.
+        EXPECT_TRUE(Combo(list)->Activate());
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), "default"), dropped.end());
+        for (const std::string& text : dropped) EXPECT_EQ(text.find('{'), std::string::npos) << text;
+        EXPECT_EQ(Combo(list)->GetText(), "{f 3}pulse{/f}");
+    }
+    EXPECT_TRUE(DevicesInUse(pulse, pulse));
+    EXPECT_EQ(g_settings.microphone_dev, "pulse");
+    EXPECT_EQ(g_settings.speaker_dev, "pulse");
+
+    // Opening the panel again shows the choice.
+    Click("volume");
+    EXPECT_EQ(Combo("mic_list")->GetText(), "{f 3}pulse{/f}");
+    EXPECT_EQ(Combo("spk_list")->GetText(), "{f 3}pulse{/f}");
+}
+
+TEST_F(SoundPhoneTest, TheFarEndIsHeardOnTheSpeakerAndHearsTheMicrophone) {
+    MicrophoneTone microphone(700);
+    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--detect", "700",
+                      "--auto-answer", "200"});
+    ASSERT_NE(peer.port(), 0u);
+    ASSERT_TRUE(CallPeer(peer));
+    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_NE(peer.wait_for("tone "), "") << "the far end hears the microphone";
+}
+
+TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::vector<double> hz;
+        int frames;  // a key tone sounds for 100 ms
+    };
+    const Case cases[] = {
+        {"ring", [] { PlayRing(true); }, {std::begin(kRingNotes), std::end(kRingNotes)}, kHeard},
+        {"key 5", [] { PressKey('5'); }, {770, 1336}, 3},
+        {"key #", [] { PressKey('#'); }, {941, 1477}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpeakerRecorder speaker;
+        c.start();
+        const std::vector<int16_t> heard = speaker.Take(kListen);
+        PlayRing(false);
+        int frames = 0;
+        for (size_t i = 0; i + 1 < c.hz.size(); i += 2) frames += FramesOfTone(heard, {c.hz[i], c.hz[i + 1]});
+        EXPECT_GE(frames, c.frames);
+    }
+}
+
+TEST_F(SoundPhoneTest, LoopTestPlaysTheMicrophoneOnTheSpeakerUntilStopped) {
+    MicrophoneTone microphone(700);
+    ASSERT_TRUE(MicrophoneHeard());
+    EXPECT_EQ(FramesOfTone(RecordSpeaker(500ms), {700}), 0) << "no loop before the test";
+    Click("hw_test");
+    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {700}), kHeard);
+    Click("hw_test");
+    PumpUntil([] { return false; }, 300ms);  // what was on its way out
+    EXPECT_EQ(FramesOfTone(RecordSpeaker(500ms), {700}), 0);
+}
+
+TEST_F(SoundPhoneTest, MetersMoveWithTheMicrophoneAndTheSpeaker) {
+    Click("volume");
+    const auto meters_show = [&](const char* meter) {
+        return PumpUntil([&] {
+            backend_->AdvanceClock(300);
+            return Meter(meter) > 1;
+        });
+    };
+    backend_->AdvanceClock(300);
+    EXPECT_EQ(Meter("mic_detect"), 1) << "the microphone's silence";
+    {
+        MicrophoneTone microphone(700);
+        EXPECT_TRUE(meters_show("mic_detect"));
+    }
+    PlayRing(true);
+    EXPECT_TRUE(meters_show("spk_detect"));
+    PlayRing(false);
+}
+
+TEST_F(SoundPhoneTest, ARecordingHoldsTheMicrophone) {
+    MicrophoneTone microphone(700);
+    ASSERT_TRUE(MicrophoneHeard());
+    EXPECT_GE(FramesOfTone(Record(kListen), {700}), kHeard);
+}
+
+struct DeviceLoss {
+    const char* what;
+    bool (*lose)();
+    bool (*restore)();
+};
+
+class DeviceLossTest : public SoundPhoneTest, public testing::WithParamInterface<DeviceLoss> {
+protected:
+    void SetUp() override {
+        SoundPhoneTest::SetUp();
+        sua::set_log_sink([this](int, const std::string& line) {
+            std::lock_guard lock(lines_mutex_);
+            lines_.push_back(line);
+        });
+    }
+    void TearDown() override {
+        sua::set_log_sink(nullptr);
+        SoundPhoneTest::TearDown();
+    }
+
+    bool Logged(const char* words) {
+        std::lock_guard lock(lines_mutex_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& line) { return line.find(words) != std::string::npos; });
+    }
+
+private:
+    std::mutex lines_mutex_;
+    Texts lines_;
+};
+
+TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain) {
+    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
+    ASSERT_NE(peer.port(), 0u);
+    ASSERT_TRUE(CallPeer(peer));
+    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+
+    ASSERT_TRUE(GetParam().lose());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("The sound device stopped"); }));
+    EXPECT_TRUE(DevicesInUse(-1, -1));
+    // The bridge goes on without the device: the call's sound still reaches a recording.
+    EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
+    EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
+
+    ASSERT_TRUE(GetParam().restore());
+    Click("volume");
+    EXPECT_EQ(Combo("mic_list")->GetCurSel(), -1) << "no device is in use";
+    Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}default{/f}"));
+    Combo("spk_list")->SelectItem(ComboRow("spk_list", "{f 3}default{/f}"));
+    EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
+    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,
+                         testing::Values(DeviceLoss{"unplugged", sound_test::UnplugDevices, sound_test::PlugDevices},
+                                         DeviceLoss{"server_killed", sound_test::KillServer,
+                                                    sound_test::RestartServer}),
+                         [](const testing::TestParamInfo<DeviceLoss>& loss) { return loss.param.what; });
+
+}  // namespace

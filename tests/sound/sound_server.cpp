@@ -1,0 +1,110 @@
+#include "tests/sound/sound_server.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+
+#include "tests/media/audio_probe.h"
+#include "tests/sound/child_process.h"
+
+namespace sound_test {
+namespace {
+
+constexpr unsigned kFrame = kRate / 50;
+// Loud frames only: the null devices give exact silence, a tone is far above this.
+constexpr double kQuietFrameEnergy = 100.0 * 100.0 * kFrame;
+
+std::vector<std::string> StreamArgs(const char* program, const char* device) {
+    return {program, std::string("--device=") + device, "--raw", "--format=s16le",
+            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=20"};
+}
+
+double Energy(const std::vector<int16_t>& frame) {
+    double total = 0;
+    for (int16_t sample : frame) total += double(sample) * sample;
+    return total;
+}
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+}  // namespace
+
+SpeakerRecorder::SpeakerRecorder()
+    : recorder_(std::make_unique<ChildProcess>(StreamArgs("parec", "speaker.monitor"),
+                                               ChildProcess::Pipe::kFromChild)) {
+    Take(std::chrono::milliseconds(20));
+}
+
+SpeakerRecorder::~SpeakerRecorder() = default;
+
+std::vector<int16_t> SpeakerRecorder::Take(std::chrono::milliseconds length) {
+    std::vector<int16_t> samples(kRate * length.count() / 1000);
+    const size_t got = recorder_->Read(samples.data(), samples.size() * 2, std::chrono::seconds(3));
+    samples.resize(got / 2);
+    return samples;
+}
+
+std::vector<int16_t> RecordSpeaker(std::chrono::milliseconds length) { return SpeakerRecorder().Take(length); }
+
+int FramesOfTone(const std::vector<int16_t>& samples, std::initializer_list<double> hz) {
+    int frames = 0;
+    for (size_t start = 0; start + kFrame <= samples.size(); start += kFrame) {
+        const std::vector<int16_t> frame(samples.begin() + start, samples.begin() + start + kFrame);
+        if (Energy(frame) < kQuietFrameEnergy) continue;
+        double share = 0;
+        for (double tone : hz) share += media_test::energy_share(frame, tone, kRate);
+        if (share >= 0.7) ++frames;
+    }
+    return frames;
+}
+
+MicrophoneTone::MicrophoneTone(double hz)
+    : player_(std::make_unique<ChildProcess>(StreamArgs("pacat", "microphone"), ChildProcess::Pipe::kToChild)) {
+    // A player that ended early must fail the write, not end the test.
+    signal(SIGPIPE, SIG_IGN);
+    feeder_ = std::thread([this, hz] {
+        size_t position = 0;
+        while (playing_) {
+            const std::vector<int16_t> frame = media_test::sine(hz, kRate, kFrame, 8000, position);
+            position += kFrame;
+            if (!player_->Write(frame.data(), frame.size() * 2)) return;
+        }
+    });
+}
+
+MicrophoneTone::~MicrophoneTone() {
+    playing_ = false;
+    feeder_.join();
+}
+
+namespace {
+
+bool ServerScript(const char* action) {
+    return Shell(std::string("bash ") + SOUND_SERVER_SCRIPT + " " + action + " " + SOUND_SERVER_DIR);
+}
+
+bool ServerAnswers() { return Shell("pactl info"); }
+
+}  // namespace
+
+bool UnplugDevices() { return ServerScript("unplug"); }
+
+bool PlugDevices() { return ServerScript("plug"); }
+
+bool KillServer() {
+    const std::string pid_file = std::string(SOUND_SERVER_DIR) + "/pid";
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0 || kill(pid, SIGKILL) != 0) return false;
+    std::remove(pid_file.c_str());
+    for (int i = 0; i < 100 && ServerAnswers(); ++i) usleep(50'000);
+    return !ServerAnswers();
+}
+
+bool RestartServer() { return ServerScript("start"); }
+
+}  // namespace sound_test

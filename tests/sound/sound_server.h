@@ -1,0 +1,63 @@
+// The private sound server of these tests (sound_server.sh, started by ctest before them):
+// what its speaker plays, a tone into its microphone, and the server's own controls.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sound_test {
+
+class ChildProcess;
+
+constexpr unsigned kRate = 16000;
+
+// What the speaker (the null sink's monitor) plays from the object's start, mono at kRate.
+class SpeakerRecorder {
+public:
+    // Returns once the recorder hears the speaker.
+    SpeakerRecorder();
+    ~SpeakerRecorder();
+    SpeakerRecorder(const SpeakerRecorder&) = delete;
+    SpeakerRecorder& operator=(const SpeakerRecorder&) = delete;
+
+    // The next `length` of sound, shorter when the speaker fell silent for seconds.
+    std::vector<int16_t> Take(std::chrono::milliseconds length);
+
+private:
+    std::unique_ptr<ChildProcess> recorder_;
+};
+
+// What the speaker plays for `length` from now.
+std::vector<int16_t> RecordSpeaker(std::chrono::milliseconds length);
+
+// 20 ms frames of `samples` whose sound lies at least 70 % at the given frequencies together.
+int FramesOfTone(const std::vector<int16_t>& samples, std::initializer_list<double> hz);
+
+// A sine played into the microphone for the object's life.
+class MicrophoneTone {
+public:
+    explicit MicrophoneTone(double hz);
+    ~MicrophoneTone();
+    MicrophoneTone(const MicrophoneTone&) = delete;
+    MicrophoneTone& operator=(const MicrophoneTone&) = delete;
+
+private:
+    std::unique_ptr<ChildProcess> player_;
+    std::atomic<bool> playing_{true};
+    std::thread feeder_;
+};
+
+// Takes the server's devices away and gives them back, as a headset unplugged and plugged in.
+bool UnplugDevices();
+bool PlugDevices();
+// Kills the server by its process id, and starts it again.
+bool KillServer();
+bool RestartServer();
+
+}  // namespace sound_test

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A private PulseAudio server for the sound tests, in a folder of its own:
+#   sound_server.sh start FOLDER   starts it and waits until it answers
+#   sound_server.sh stop FOLDER    stops it by its process id
+#   sound_server.sh unplug FOLDER  takes its devices away, as an unplugged headset
+#   sound_server.sh plug FOLDER    gives them back
+# Its speaker is a null sink ("speaker", heard through "speaker.monitor"). Its microphone is the
+# monitor of a second null sink, "microphone": silence, paced like a real microphone, until a
+# test plays into that sink. Clients find it through FOLDER/client.env.
+set -euo pipefail
+
+action=${1:?start or stop}
+folder=${2:?folder}
+mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
+runtime=$folder/runtime
+
+# The devices, as commands of the server's script and of pactl.
+device_commands() {
+  echo "load-module module-null-sink sink_name=speaker rate=16000 channels=1"
+  echo "load-module module-null-sink sink_name=microphone rate=16000 channels=1"
+  echo "set-default-sink speaker"
+  echo "set-default-source microphone.monitor"
+}
+
+client() { env $(cat "$folder/client.env") "$@"; }
+
+stop_server() {
+  [ -f "$folder/pid" ] || return 0
+  local pid
+  pid=$(cat "$folder/pid")
+  rm -f "$folder/pid"
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+start_server() {
+  command -v pulseaudio >/dev/null || { echo "pulseaudio is not installed" >&2; exit 1; }
+  stop_server
+  mkdir -p "$runtime/pulse" "$folder/home"
+  chmod 700 "$runtime" "$runtime/pulse"
+  cat > "$folder/server.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$runtime/pulse/native
+$(device_commands)
+PA
+  printf 'autospawn = no\n' > "$folder/client.conf"
+  cat > "$folder/client.env" <<ENV
+PULSE_SERVER=unix:$runtime/pulse/native
+PULSE_CLIENTCONFIG=$folder/client.conf
+ENV
+  # A root user gets a warning, not a refusal: the server runs per user, never system-wide.
+  env -u PULSE_SERVER HOME="$folder/home" XDG_RUNTIME_DIR="$runtime" PULSE_RUNTIME_PATH="$runtime/pulse" \
+    pulseaudio -n -F "$folder/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disallow-module-loading=no --log-target=file:"$folder/server.log" </dev/null >/dev/null 2>&1 &
+  echo $! > "$folder/pid"
+  for _ in $(seq 100); do
+    if client pactl list short sources 2>/dev/null | grep -q $'\tmicrophone.monitor\t'; then
+      return 0
+    fi
+    kill -0 "$(cat "$folder/pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the sound server did not start; its log:" >&2
+  cat "$folder/server.log" >&2 || true
+  stop_server
+  exit 1
+}
+
+# Both null sinks go: with one left the server would move the phone's streams onto it.
+unplug() { client pactl unload-module module-null-sink; }
+
+plug() {
+  device_commands | while read -r command; do
+    # shellcheck disable=SC2086
+    client pactl $command >/dev/null
+  done
+}
+
+case $action in
+  start) start_server ;;
+  stop) stop_server ;;
+  unplug) unplug ;;
+  plug) plug ;;
+  *) echo "usage: $0 start|stop|unplug|plug FOLDER" >&2; exit 2 ;;
+esac
