@@ -205,9 +205,14 @@ void on_client_timeout(int, osip_transaction_t* tr, osip_message_t*) {
     impl_of_instance().client_event(tr, 408, nullptr);
 }
 
+// osip ends the transaction after this report.
 void on_transport_error(int type, osip_transaction_t* tr, int) {
-    if (type == OSIP_ICT_TRANSPORT_ERROR || type == OSIP_NICT_TRANSPORT_ERROR)
+    if (type == OSIP_ICT_TRANSPORT_ERROR || type == OSIP_NICT_TRANSPORT_ERROR) {
         impl_of_instance().client_event(tr, 503, nullptr);
+        return;
+    }
+    const osip_message_t* answer = tr->last_response ? tr->last_response : tr->orig_request;
+    log_write(2, kSender, "Unable to send %s: transport error; transaction ended", describe(answer).c_str());
 }
 
 void on_server_request(int, osip_transaction_t* tr, osip_message_t* msg) {
@@ -355,7 +360,7 @@ void Endpoint::Impl::after_lookup(const std::string& host, std::function<void(co
 // 513, or nothing when even that does not fit.
 osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_message_t* response,
                                                    Status failure) {
-    log_write(1, kSender, "Unable to send %s: %s", describe(response).c_str(),
+    log_write(2, kSender, "Unable to send %s: %s", describe(response).c_str(),
               failure == E_MSG_TOO_LONG ? "message too long" : "message cannot be printed");
     const std::string tag = to_tag_of(response);
     osip_message_free(response);
@@ -364,7 +369,7 @@ osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_
     std::string probe;
     if (bare && encode_message(bare, &probe) == SUCCESS) return bare;
     if (bare) osip_message_free(bare);
-    log_write(1, kSender, "No answer fits; transaction of %s ended", describe(tr->orig_request).c_str());
+    log_write(2, kSender, "No answer fits; transaction of %s ended", describe(tr->orig_request).c_str());
     return nullptr;
 }
 

@@ -45,6 +45,11 @@ bool is_numeric_ipv4(const std::string& host) {
 
 NameResolver::NameResolver() : state_(std::make_shared<State>()) {}
 
+NameResolver::~NameResolver() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->waiting.clear();
+}
+
 std::optional<std::string> NameResolver::known(const std::string& host) const {
     if (is_numeric_ipv4(host)) return host;
     std::lock_guard<std::mutex> hold(state_->lock);

@@ -26,6 +26,10 @@ bool is_numeric_ipv4(const std::string& host);
 class NameResolver {
 public:
     NameResolver();
+    // Lookups still under way end without calling back.
+    ~NameResolver();
+    NameResolver(const NameResolver&) = delete;
+    NameResolver& operator=(const NameResolver&) = delete;
 
     // The address of host without waiting: itself when numeric, else a kept answer.
     std::optional<std::string> known(const std::string& host) const;

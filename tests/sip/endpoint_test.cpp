@@ -204,15 +204,19 @@ TEST_F(EndpointTest, UnanswerableRequestsLeaveNoTransactionBehind) {
         {"not even a 513 fits", options_of_size(1995), 0},
         {"no way back", request("OPTIONS", "", "127.0.0.1:0"), 0},
     };
+    configure_log(LogSettings{2, 0, ""});
     SipPeer peer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        LogCapture warnings(2);
         const size_t before = live_transactions();
         peer.send(c.message, port);
         const std::string answer = peer.receive(std::chrono::milliseconds(c.answer ? 3000 : 300));
         EXPECT_EQ(status_code(answer), c.answer) << answer;
         sip::Endpoint::instance().expire_transaction_timers();
         EXPECT_TRUE(transactions_drop_to(before)) << live_transactions() << " left of " << before;
+        EXPECT_NE(warnings.joined().find("Unable to send Response msg 200/OPTIONS"), std::string::npos)
+            << warnings.joined();
     }
 }
 

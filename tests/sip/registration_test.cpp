@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "held_lookup.h"
 #include "sip_peer.h"
 #include "sua/sip/digest.h"
 #include "sua/sip/endpoint.h"
@@ -36,10 +37,10 @@ std::string digest_param(const std::string& header, const std::string& name) {
 
 class RegistrationTest : public EngineFixture {
 protected:
-    AccConfig account(unsigned expires = 60) {
+    AccConfig account(unsigned expires = 60, const std::string& host = "127.0.0.1") {
         AccConfig cfg;
         acc_config_default(&cfg);
-        const std::string server = "127.0.0.1:" + std::to_string(registrar.port());
+        const std::string server = host + ":" + std::to_string(registrar.port());
         cfg.id = "sip:100@" + server;
         cfg.reg_uri = cfg.id;
         cfg.reg_timeout = expires;
@@ -106,6 +107,29 @@ TEST_F(RegistrationTest, RegistersThroughTheChallengeRefreshesAndUnregistersOnDe
     ASSERT_EQ(unregister.rfind("REGISTER ", 0), 0u) << unregister;
     EXPECT_EQ(header_value(unregister, "Expires"), "0");
     EXPECT_FALSE(acc_is_valid(acc));
+}
+
+// The registrar's name is looked up off the engine: adding the account and serving peers go
+// on while the lookup hangs, and the REGISTER leaves once the address is known.
+TEST_F(RegistrationTest, RegistrarNamedByHostWaitsForItsLookupWithoutStallingTheEngine) {
+    HeldLookup lookup;
+    const auto asked = std::chrono::steady_clock::now();
+    AccId acc = INVALID_ID;
+    ASSERT_EQ(acc_add(account(60, "registrar.example.test"), true, &acc), SUCCESS);
+    SipPeer peer;
+    peer.send("OPTIONS sip:100@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;rport;branch=z9hG4bKreg\r\n"
+              "From: <sip:peer@127.0.0.1>;tag=p\r\nTo: <sip:100@127.0.0.1>\r\nCall-ID: reg-options\r\n"
+              "CSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n",
+              port);
+    EXPECT_EQ(status_code(peer.receive()), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    EXPECT_EQ(lookup.wait_asked(), std::vector<std::string>{"registrar.example.test"});
+    lookup.open();
+    const std::string request = registrar.receive();
+    ASSERT_EQ(request.rfind("REGISTER sip:100@registrar.example.test:", 0), 0u) << request;
+    registrar.send(reply(request, 200, "OK", "Expires: 60\r\n"), port);
+    ASSERT_TRUE(reports.wait_for(1));
+    EXPECT_EQ(info(acc).status, 200);
 }
 
 TEST_F(RegistrationTest, ReportsTheFinalStatusOfAFailedRegistration) {
