@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "sua/thread_start.h"
+
 namespace sua::sip {
 namespace {
 
@@ -73,7 +75,7 @@ bool NameResolver::resolve(const std::string& host, ResolvedCallback done) {
         lookup = state_->lookup;
         generation = state_->generation;
     }
-    std::thread([state = state_, host, lookup, generation] {
+    start_thread([state = state_, host, lookup, generation] {
         const std::optional<std::string> address = lookup(host);
         std::vector<ResolvedCallback> callbacks;
         {
