@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "sua/log.h"
+#include "sua/sip/accepted_invites.h"
 #include "sua/sip/message_builder.h"
+#include "sua/sip/sent_datagrams.h"
 #include "sua/sip/wire_codec.h"
 
 namespace sua::sip {
@@ -53,6 +55,11 @@ bool response_destination(const osip_message_t* response, std::string* host, uns
 
 bool is_server(const osip_transaction_t* tr) { return tr->ctx_type == IST || tr->ctx_type == NIST; }
 
+bool answered_with_2xx(const osip_transaction_t* tr) {
+    return tr->ctx_type == IST && tr->orig_request && tr->last_response &&
+           MSG_IS_STATUS_2XX(tr->last_response);
+}
+
 bool has_to_tag(const osip_message_t* request) {
     osip_generic_param_t* tag = nullptr;
     osip_generic_param_get_byname(&request->to->gen_params, const_cast<char*>("tag"), &tag);
@@ -74,6 +81,8 @@ public:
     StrayHandler ack_handler;
     StrayHandler stray_response_handler;
     std::function<std::string()> options_body;
+    SentDatagrams sent;
+    AcceptedInvites accepted;
     std::map<TransactionId, ClientCallback> clients;
     std::map<TransactionId, osip_transaction_t*> live;
     std::vector<osip_transaction_t*> dead;
@@ -168,9 +177,13 @@ void Endpoint::Impl::install_osip_callbacks() {
 }
 
 Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
-    std::string datagram;
-    const Status encoded = encode_message(msg, &datagram);
-    if (encoded != SUCCESS) return encoded;
+    std::string printed;
+    const Status printable = print_message(msg, &printed);
+    if (printable != SUCCESS) return printable;
+    if (const std::string* resent = sent.find(printed))
+        return transport.send_to(host, port, resent->data(), resent->size());
+    const std::string datagram = encipher_printed(printed);
+    sent.remember(printed, datagram);
     if (settings.msg_logging) {
         log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
                   static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", host.c_str(),
@@ -214,6 +227,10 @@ void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
     }
     if (MSG_IS_ACK(msg)) {
         if (ack_handler) ack_handler(msg, source);
+        osip_event_free(event);
+        return;
+    }
+    if (accepted.absorbs(*msg)) {
         osip_event_free(event);
         return;
     }
@@ -284,6 +301,7 @@ void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* r
 }
 
 void Endpoint::Impl::killed(osip_transaction_t* tr) {
+    if (answered_with_2xx(tr)) accepted.accept(*tr->orig_request);
     osip_remove_transaction(osip, tr);
     live.erase(tr->transactionid);
     if (clients.count(tr->transactionid)) client_event(tr, 408, nullptr);
@@ -303,6 +321,8 @@ void Endpoint::Impl::end_all_transactions() {
     free_dead();
     clients.clear();
     live.clear();
+    accepted.clear();
+    sent.clear();
 }
 
 void Endpoint::Impl::wake() {
@@ -440,11 +460,11 @@ Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, 
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!request) return E_INVALID_ARG;
     Status status = SUCCESS;
-    std::string probe;
+    std::string printed;
     if (!impl_->osip) status = E_NOT_INITIALIZED;
     else if (!impl_->transport.is_open()) status = E_INVALID_OP;
     else if (!MSG_IS_REQUEST(request) || MSG_IS_ACK(request)) status = E_INVALID_ARG;
-    else status = encode_message(request, &probe);
+    else status = print_message(request, &printed);
     osip_transaction_t* tr = nullptr;
     if (status == SUCCESS &&
         osip_transaction_init(&tr, MSG_IS_INVITE(request) ? ICT : NICT, impl_->osip, request) != OSIP_SUCCESS)
@@ -477,10 +497,10 @@ Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     auto found = impl_->live.find(tsx);
     Status status = SUCCESS;
-    std::string probe;
+    std::string printed;
     if (!response || !MSG_IS_RESPONSE(response)) status = E_INVALID_ARG;
     else if (found == impl_->live.end() || !is_server(found->second)) status = E_NOT_FOUND;
-    else status = encode_message(response, &probe);
+    else status = print_message(response, &printed);
     if (status != SUCCESS) {
         if (response) osip_message_free(response);
         return status;
