@@ -1,7 +1,5 @@
 // The caller's side of the initial INVITE: offer, provisional and final responses, digest
 // challenges, CANCEL and the ACK of the 2xx.
-#include <algorithm>
-
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
 
@@ -149,8 +147,7 @@ void CallEngine::end_forked_dialog(CallRecord& call, const osip_message_t& respo
         write_request(fork, {"ACK", fork.remote_target, "", invite_cseq, ""});
     call.forked_acks.emplace(tag, ack_text);
     if (MessagePtr ack = parse_message(ack_text)) signalling_.send_ack(std::move(ack));
-    const RequestText bye{"BYE", fork.remote_target, "", std::max(fork.local_cseq, invite_cseq) + 1,
-                          ""};
+    const RequestText bye{"BYE", fork.remote_target, "", ++fork.local_cseq, ""};
     if (MessagePtr request = parse_message(write_request(fork, bye))) {
         signalling_.send_request(std::move(request), [](const ClientEvent&) {});
     }
