@@ -84,10 +84,10 @@ struct Callbacks {
     std::function<void(AccId acc)> on_reg_state;
 };
 
+// The engine always runs one SIP worker thread, and always routes loosely: in-dialog
+// requests carry the route set as Route headers and the remote target as Request-URI.
 struct Config {
     unsigned max_calls = 16;
-    unsigned thread_cnt = 1;
-    bool force_lr = true;
     std::string user_agent;
     Callbacks cb;
 };

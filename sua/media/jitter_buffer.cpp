@@ -21,10 +21,10 @@ bool JitterBuffer::put(int64_t sequence, const uint8_t* data, size_t len) {
     std::lock_guard lock(mutex_);
     if (len > FrameRing::kMaxFrameBytes) return false;
     int64_t window = settings_.capacity;
-    bool late = ever_played_ && sequence < next_sequence_;
+    bool late = has_floor() && sequence < floor_sequence();
     late_in_a_row_ = late ? late_in_a_row_ + 1 : 0;
     // Far behind, or late for long: the sender started over lower down.
-    bool jumped_back = late && (sequence + window <= next_sequence_ || late_in_a_row_ > kMaxLateInARow);
+    bool jumped_back = late && (sequence + window <= floor_sequence() || late_in_a_row_ > kMaxLateInARow);
     if (late && !jumped_back) return false;
     if (frames_.contains(sequence)) return false;
     bool far_ahead = !frames_.empty() && sequence >= frames_.oldest() + window;
@@ -32,6 +32,10 @@ bool JitterBuffer::put(int64_t sequence, const uint8_t* data, size_t len) {
     if (jumped_back || far_ahead || far_behind || (ever_played_ && sequence >= next_sequence_ + window)) {
         // The sender jumped (new source or clock): start over from this frame.
         restart();
+    }
+    if (!has_first_) {
+        has_first_ = true;
+        first_sequence_ = sequence;
     }
     frames_.insert(sequence, data, len);
     return true;
@@ -92,6 +96,7 @@ void JitterBuffer::restart() {
     frames_.clear();
     playing_ = false;
     ever_played_ = false;
+    has_first_ = false;
     missing_in_a_row_ = 0;
     late_in_a_row_ = 0;
 }

@@ -1,6 +1,8 @@
 // Adaptive jitter buffer of coded frames keyed by frame sequence (timestamp / samples per
 // frame). Frames of one packet, and redundant copies of earlier ones, may come in any order;
-// duplicates and frames whose turn has passed are dropped.
+// duplicates and frames whose turn has passed are dropped. Play-out starts with the first
+// frame put after a (re)start, so an older frame (such as the empty redundant block of a
+// stream's first packet) is late even before play-out starts.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,9 @@ public:
     void reset();
 
 private:
+    // Frames below this sequence are late; false when nothing was put since the (re)start.
+    bool has_floor() const { return ever_played_ || has_first_; }
+    int64_t floor_sequence() const { return ever_played_ ? next_sequence_ : first_sequence_; }
     void start_playing();
     void adapt_after_take();
     void restart();
@@ -48,6 +53,8 @@ private:
     FrameRing frames_;
     bool playing_ = false;
     bool ever_played_ = false;
+    bool has_first_ = false;
+    int64_t first_sequence_ = 0;  // the first frame put since the (re)start
     int64_t next_sequence_ = 0;
     unsigned target_delay_;
     unsigned steady_takes_ = 0;      // takes since the last underflow

@@ -44,6 +44,13 @@ StreamRecord* find_stream(StreamId id) {
     return found == engine->streams.end() ? nullptr : &found->second;
 }
 
+// Where RTCP reports go: as the peer's SDP said, else the port after RTP at its address.
+std::optional<SocketAddress> rtcp_destination(const std::string& rtp_addr, unsigned rtp_port,
+                                              const std::string& rtcp_addr, unsigned rtcp_port) {
+    return make_socket_address(rtcp_addr.empty() ? rtp_addr : rtcp_addr,
+                               rtcp_port != 0 ? rtcp_port : rtp_port + 1);
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> engine_lock() { return std::unique_lock(g_engine_mutex); }
@@ -137,7 +144,8 @@ Status stream_create(const StreamParams& params, StreamId* id) {
     auto codec = engine->codecs.find(params.encoding_name);
     if (!codec) return E_NOT_FOUND;
     auto remote = make_socket_address(params.remote_addr, params.remote_rtp_port);
-    auto remote_rtcp = make_socket_address(params.remote_addr, params.remote_rtp_port + 1);
+    auto remote_rtcp = rtcp_destination(params.remote_addr, params.remote_rtp_port,
+                                        params.remote_rtcp_addr, params.remote_rtcp_port);
     if (!remote || !remote_rtcp || params.tx_payload_type < 0 || params.tx_payload_type > 127 || params.rx_payload_type < 0 ||
         params.rx_payload_type > 127)
         return E_INVALID_ARG;
@@ -179,12 +187,13 @@ Status stream_set_direction(StreamId id, Direction direction) {
     return SUCCESS;
 }
 
-Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port) {
+Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port,
+                         const std::string& rtcp_addr, unsigned rtcp_port) {
     auto lock = engine_lock();
     StreamRecord* record = find_stream(id);
     if (!record) return E_NOT_FOUND;
     auto remote = make_socket_address(addr, rtp_port);
-    auto remote_rtcp = make_socket_address(addr, rtp_port + 1);
+    auto remote_rtcp = rtcp_destination(addr, rtp_port, rtcp_addr, rtcp_port);
     if (!remote || !remote_rtcp) return E_INVALID_ARG;
     record->stream->set_remote(*remote, *remote_rtcp);
     return SUCCESS;

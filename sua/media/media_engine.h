@@ -50,7 +50,9 @@ enum class Direction { SendRecv, SendOnly, RecvOnly, Inactive };
 struct StreamParams {
     unsigned transport_index = 0;
     std::string remote_addr;  // IPv4 or IPv6 literal
-    unsigned remote_rtp_port = 0;  // RTCP reports go to the port after it
+    unsigned remote_rtp_port = 0;
+    std::string remote_rtcp_addr;  // where RTCP reports go; empty: the RTP address
+    unsigned remote_rtcp_port = 0;  // 0: the port after the RTP port
     std::string encoding_name;  // one of enabled_codecs()' names
     int tx_payload_type = -1;
     int rx_payload_type = -1;
@@ -67,7 +69,9 @@ using StreamId = int;
 Status stream_create(const StreamParams& params, StreamId* id);
 ConfSlot stream_conf_slot(StreamId id);
 Status stream_set_direction(StreamId id, Direction direction);
-Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port);
+// The RTCP address and port default as in StreamParams.
+Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port,
+                         const std::string& rtcp_addr = {}, unsigned rtcp_port = 0);
 // Queues RFC 4733 events; E_INVALID_DTMF (nothing queued) for a character outside 0-9 * # A-D.
 Status stream_dial_dtmf(StreamId id, const std::string& digits);
 // Removes the stream from the bridge and frees its transport pair for the next call.

@@ -1,7 +1,5 @@
 #include "sua/media/rtp_packet.h"
 
-#include "sipstack/media/red.h"
-
 namespace sua::media {
 namespace {
 
@@ -24,7 +22,7 @@ size_t payload_offset(const uint8_t* packet, size_t len) {
 
 }  // namespace
 
-Status decode_rtp(const uint8_t* packet, size_t len, RtpPacketView* view) {
+Status decode_rtp(const uint8_t* packet, size_t len, RtpPacketView* view, int red_payload_type) {
     if (len < kRtpHeaderBytes) return E_RTP_INVALID_LENGTH;
     if ((packet[0] >> 6) != 2) return E_RTP_INVALID_VERSION;
     size_t offset = payload_offset(packet, len);
@@ -41,7 +39,7 @@ Status decode_rtp(const uint8_t* packet, size_t len, RtpPacketView* view) {
     result.header.sequence = read16(packet + 2);
     result.header.timestamp = read32(packet + 4);
     result.header.ssrc = read32(packet + 8);
-    if (result.header.payload_type == sipstack::kRedPayloadType) {
+    if (result.header.payload_type == red_payload_type) {
         sipstack::RedHeader red;
         if (!sipstack::red_decode_header(packet + offset, end - offset, &red)) return E_RTP_INVALID_LENGTH;
         result.red_ts_offset = red.ts_offset;

@@ -1,10 +1,11 @@
 // RTP fixed header (RFC 3550): decoding of received packets, including the RED block
-// header of payload type 104, and encoding of our own.
+// header of the stream's "red" payload type, and encoding of our own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "sipstack/media/red.h"
 #include "sua/sua.h"
 
 namespace sua::media {
@@ -29,8 +30,10 @@ struct RtpPacketView {
     unsigned red_block_len = 0;  // 0 unless a RED packet carries a block
 };
 
-// Checks version, contributing sources, extension and padding against the length.
-Status decode_rtp(const uint8_t* packet, size_t len, RtpPacketView* view);
+// Checks version, contributing sources, extension and padding against the length. A packet
+// of `red_payload_type` (the number the stream negotiated for "red") has its block header read.
+Status decode_rtp(const uint8_t* packet, size_t len, RtpPacketView* view,
+                  int red_payload_type = sipstack::kRedPayloadType);
 
 // Writes the 12-byte header (version 2, no CSRC, no extension) into `out`.
 void encode_rtp_header(const RtpHeader& header, uint8_t* out);

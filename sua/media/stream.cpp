@@ -180,7 +180,9 @@ void Stream::set_remote(const SocketAddress& remote_rtp, const SocketAddress& re
 void Stream::on_rtp(const uint8_t* packet, size_t len) {
     if (len < kRtpHeaderBytes) return;
     RtpPacketView view;
-    Status status = decode_rtp(packet, len, &view);
+    // "red" is read at the number negotiated for it; 104 is its number everywhere else.
+    const int red_payload_type = config_.red ? config_.rx_payload_type : sipstack::kRedPayloadType;
+    Status status = decode_rtp(packet, len, &view, red_payload_type);
     std::vector<int> digits;
     {
         std::lock_guard lock(receive_mutex_);

@@ -282,6 +282,10 @@ void CallEngine::on_stray_response(const osip_message_t& response) {
         CallRecord* call = slot.get();
         if (!call || call_id_of(response) != call->dialog.call_id) continue;
         if (header_tag(response.from) != call->dialog.local_tag) continue;
+        if (call->outgoing && header_tag(response.to) != call->dialog.remote_tag) {
+            end_forked_dialog(*call, response);
+            return;
+        }
         if (!call->ack_text.empty() && cseq_of(response) == call->ack_cseq) {
             if (MessagePtr ack = parse_message(call->ack_text)) signalling_.send_ack(std::move(ack));
         }

@@ -89,6 +89,7 @@ private:
     void on_invite_answered(CallRecord& call, const osip_message_t& response);
     void send_cancel(CallRecord& call);
     void send_ack(CallRecord& call, const osip_message_t& response);
+    void end_forked_dialog(CallRecord& call, const osip_message_t& response);
 
     // invite_server.cpp
     void on_new_invite(ServerTransaction transaction, const osip_message_t& request);

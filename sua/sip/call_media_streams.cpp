@@ -41,7 +41,9 @@ Status CallMediaStreams::start_stream(CallId call, unsigned slot, const Negotiat
                              running->second.event_payload_type == stream.telephone_event_pt;
     if (same_format) {
         const media::StreamId id = running->second.id;
-        Status status = media::stream_set_remote(id, stream.remote_address, stream.remote_rtp_port);
+        Status status = media::stream_set_remote(id, stream.remote_address, stream.remote_rtp_port,
+                                                 stream.remote_rtcp_address,
+                                                 stream.remote_rtcp_port);
         if (status == SUCCESS) status = media::stream_set_direction(id, media_direction(direction));
         *conf_slot = media::stream_conf_slot(id);
         return status;
@@ -52,6 +54,8 @@ Status CallMediaStreams::start_stream(CallId call, unsigned slot, const Negotiat
     params.transport_index = slot;
     params.remote_addr = stream.remote_address;
     params.remote_rtp_port = stream.remote_rtp_port;
+    params.remote_rtcp_addr = stream.remote_rtcp_address;
+    params.remote_rtcp_port = stream.remote_rtcp_port;
     params.encoding_name = stream.codec.encoding;
     params.tx_payload_type = stream.codec.payload_type;
     params.rx_payload_type = stream.codec.payload_type;

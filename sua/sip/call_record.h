@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct CallRecord {
     OutgoingInvite invite;
     std::string ack_text;   // our ACK for the peer's last 2xx
     long long ack_cseq = -1;
+    // Other 2xx to our INVITE (a forking proxy): our ACK for each, by the answerer's To tag.
+    std::map<std::string, std::string> forked_acks;
 
     ServerTransaction invite_transaction = 0;  // an incoming call's INVITE
     MessagePtr invite_request;

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "sua/log.h"
+#include "sua/sip/accepted_invites.h"
 #include "sua/sip/message_builder.h"
 #include "sua/sip/message_checks.h"
+#include "sua/sip/sent_datagrams.h"
 #include "sua/sip/wire_codec.h"
 #include "sua/thread_start.h"
 
@@ -111,6 +113,11 @@ void expire_timers_of(osip_transaction_t* tr) {
 
 bool is_server(const osip_transaction_t* tr) { return tr->ctx_type == IST || tr->ctx_type == NIST; }
 
+bool answered_with_2xx(const osip_transaction_t* tr) {
+    return tr->ctx_type == IST && tr->orig_request && tr->last_response &&
+           MSG_IS_STATUS_2XX(tr->last_response);
+}
+
 bool has_to_tag(const osip_message_t* request) {
     osip_generic_param_t* tag = nullptr;
     osip_generic_param_get_byname(&request->to->gen_params, const_cast<char*>("tag"), &tag);
@@ -132,6 +139,8 @@ public:
     StrayHandler ack_handler;
     StrayHandler stray_response_handler;
     std::function<std::string()> options_body;
+    SentDatagrams sent;
+    AcceptedInvites accepted;
     std::map<TransactionId, ClientCallback> clients;
     std::map<TransactionId, osip_transaction_t*> live;
     // Client transactions whose destination is a name being looked up.
@@ -251,9 +260,14 @@ void Endpoint::Impl::install_osip_callbacks() {
 Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
     const std::optional<std::string> address = resolver.known(host);
     if (!address) return E_NOT_FOUND;
-    std::string datagram;
-    const Status encoded = encode_message(msg, &datagram);
-    if (encoded != SUCCESS) return encoded;
+    std::string printed;
+    const Status printable = print_message(msg, &printed);
+    if (printable != SUCCESS) return printable;
+    // A retransmission goes out as the bytes sent the first time, enciphered and logged once.
+    if (const std::string* resent = sent.find(printed))
+        return transport.send_to(*address, port, resent->data(), resent->size());
+    const std::string datagram = encipher_printed(printed);
+    sent.remember(printed, datagram);
     if (settings.msg_logging) {
         log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
                   static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", address->c_str(),
@@ -367,7 +381,7 @@ osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_
     if (failure != E_MSG_TOO_LONG || !tr->orig_request) return nullptr;
     osip_message_t* bare = build_response(tr->orig_request, 513, tag);
     std::string probe;
-    if (bare && encode_message(bare, &probe) == SUCCESS) return bare;
+    if (bare && print_message(bare, &probe) == SUCCESS) return bare;
     if (bare) osip_message_free(bare);
     log_write(2, kSender, "No answer fits; transaction of %s ended", describe(tr->orig_request).c_str());
     return nullptr;
@@ -387,6 +401,10 @@ void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
     }
     if (MSG_IS_ACK(msg)) {
         if (ack_handler) ack_handler(msg, source);
+        osip_event_free(event);
+        return;
+    }
+    if (accepted.absorbs(*msg)) {
         osip_event_free(event);
         return;
     }
@@ -459,7 +477,10 @@ void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* r
     owner_.send_response(tsx, response);
 }
 
-void Endpoint::Impl::killed(osip_transaction_t* tr) { abandon(tr, 408); }
+void Endpoint::Impl::killed(osip_transaction_t* tr) {
+    if (answered_with_2xx(tr)) accepted.accept(*tr->orig_request);
+    abandon(tr, 408);
+}
 
 // Ends a transaction outside its state machine; a client still waiting hears `status`.
 // Freed once no state machine runs.
@@ -491,6 +512,8 @@ void Endpoint::Impl::end_all_transactions() {
     free_dead();
     clients.clear();
     live.clear();
+    accepted.clear();
+    sent.clear();
 }
 
 void Endpoint::Impl::wake() {
@@ -634,11 +657,11 @@ Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, 
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!request) return E_INVALID_ARG;
     Status status = SUCCESS;
-    std::string probe;
+    std::string printed;
     if (!impl_->osip) status = E_NOT_INITIALIZED;
     else if (!impl_->transport.is_open()) status = E_INVALID_OP;
     else if (!MSG_IS_REQUEST(request) || MSG_IS_ACK(request)) status = E_INVALID_ARG;
-    else status = encode_message(request, &probe);
+    else status = print_message(request, &printed);
     osip_transaction_t* tr = nullptr;
     if (status == SUCCESS &&
         osip_transaction_init(&tr, MSG_IS_INVITE(request) ? ICT : NICT, impl_->osip, request) != OSIP_SUCCESS)
@@ -678,8 +701,8 @@ Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
         if (response) osip_message_free(response);
         return status;
     }
-    std::string probe;
-    status = encode_message(response, &probe);
+    std::string printed;
+    status = print_message(response, &printed);
     if (status != SUCCESS) response = impl_->replacement_answer(found->second, response, status);
     if (response) osip_transaction_add_event(found->second, osip_new_outgoing_sipmessage(response));
     else impl_->abandon(found->second, 0);

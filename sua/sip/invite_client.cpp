@@ -131,4 +131,26 @@ void CallEngine::send_ack(CallRecord& call, const osip_message_t& response) {
     if (MessagePtr ack = parse_message(call.ack_text)) signalling_.send_ack(std::move(ack));
 }
 
+// A forking proxy let a second callee answer: its dialog is acknowledged, so that it stops
+// repeating the 2xx, and ended at once; the call goes on with the first answer.
+void CallEngine::end_forked_dialog(CallRecord& call, const osip_message_t& response) {
+    const std::string tag = header_tag(response.to);
+    auto known = call.forked_acks.find(tag);
+    if (known != call.forked_acks.end()) {
+        if (MessagePtr ack = parse_message(known->second)) signalling_.send_ack(std::move(ack));
+        return;
+    }
+    Dialog fork = call.dialog;
+    complete_from_response(fork, response);
+    const uint32_t invite_cseq = static_cast<uint32_t>(cseq_of(response));
+    const std::string ack_text =
+        write_request(fork, {"ACK", fork.remote_target, "", invite_cseq, ""});
+    call.forked_acks.emplace(tag, ack_text);
+    if (MessagePtr ack = parse_message(ack_text)) signalling_.send_ack(std::move(ack));
+    const RequestText bye{"BYE", fork.remote_target, "", ++fork.local_cseq, ""};
+    if (MessagePtr request = parse_message(write_request(fork, bye))) {
+        signalling_.send_request(std::move(request), [](const ClientEvent&) {});
+    }
+}
+
 }  // namespace sua::sip

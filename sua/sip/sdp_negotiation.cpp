@@ -60,7 +60,10 @@ std::optional<NegotiatedStream> read_stream(const SdpSession& session, const Sdp
         media.connection_address.empty() ? session.connection_address : media.connection_address;
     if (!is_ipv4_unicast(stream.remote_address)) return std::nullopt;
     stream.remote_rtp_port = media.port;
+    // RTCP goes where a=rtcp says (RFC 3605), else to the next port of the RTP address.
     stream.remote_rtcp_port = media.rtcp_port != 0 ? media.rtcp_port : media.port + 1;
+    stream.remote_rtcp_address =
+        media.rtcp_address.empty() ? stream.remote_address : media.rtcp_address;
     stream.remote_direction = media.has_direction ? media.direction : session.direction;
     if (is_hold_address(stream.remote_address)) stream.remote_direction = MediaDirection::Inactive;
     stream.remote_hold = stream.remote_direction == MediaDirection::SendOnly ||

@@ -15,6 +15,7 @@ struct NegotiatedStream {
     int telephone_event_pt = -1; // the peer's number for DTMF events, -1 when it has none
     std::string remote_address;
     unsigned remote_rtp_port = 0;
+    std::string remote_rtcp_address;
     unsigned remote_rtcp_port = 0;
     MediaDirection remote_direction = MediaDirection::SendRecv;
     bool remote_hold = false;  // the peer stopped sending to us or stopped listening

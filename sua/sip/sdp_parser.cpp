@@ -138,9 +138,15 @@ void apply_fmtp(std::string_view value, SdpMedia& media) {
     }
 }
 
+// "<port> [IN IP4|IP6 <address>]"
 void apply_rtcp(std::string_view value, SdpMedia& media) {
-    auto port = to_number<unsigned>(value.substr(0, value.find(' ')));
-    if (port && *port > 0 && *port <= kMaxPort) media.rtcp_port = *port;
+    auto parts = split(value, ' ');
+    auto port = parts.empty() ? std::nullopt : to_number<unsigned>(parts[0]);
+    if (!port || *port == 0 || *port > kMaxPort) return;
+    media.rtcp_port = *port;
+    if (parts.size() == 4 && parts[1] == "IN" && (parts[2] == "IP4" || parts[2] == "IP6")) {
+        media.rtcp_address = parts[3];
+    }
 }
 
 void apply_attribute(std::string_view value, SdpSession& session, SdpMedia* media) {

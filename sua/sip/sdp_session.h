@@ -28,6 +28,7 @@ struct SdpMedia {
     std::vector<SdpFormat> formats;  // formats with a number, in m= line order
     std::string connection_address;  // media-level c=, empty when absent
     unsigned rtcp_port = 0;          // a=rtcp, 0 when absent
+    std::string rtcp_address;        // a=rtcp's address (RFC 3605), empty when it names none
     bool has_direction = false;
     MediaDirection direction = MediaDirection::SendRecv;
 };

@@ -46,23 +46,24 @@ void ensure_parser_ready() {
 
 }  // namespace
 
-Status encode_message(osip_message_t* message, std::string* datagram) {
+Status print_message(osip_message_t* message, std::string* printed) {
     ensure_parser_ready();
-    datagram->clear();
-    char* printed = nullptr;
-    size_t printed_length = 0;
-    if (osip_message_to_str(message, &printed, &printed_length) != OSIP_SUCCESS || !printed)
+    printed->clear();
+    char* text = nullptr;
+    size_t text_length = 0;
+    if (osip_message_to_str(message, &text, &text_length) != OSIP_SUCCESS || !text)
         return E_INVALID_ARG;
-    if (printed_length > MAX_PRINTED_MESSAGE) {
-        osip_free(printed);
-        return E_MSG_TOO_LONG;
-    }
+    const bool fits = text_length <= MAX_PRINTED_MESSAGE;
+    if (fits) printed->assign(text, text_length);
+    osip_free(text);
+    return fits ? SUCCESS : E_MSG_TOO_LONG;
+}
+
+std::string encipher_printed(const std::string& printed) {
     char buffer[MAX_PACKET_LEN];
-    std::memcpy(buffer, printed, printed_length);
-    osip_free(printed);
-    const size_t packet_length = cipher_encrypt_in_place(buffer, printed_length);
-    datagram->assign(buffer, packet_length);
-    return SUCCESS;
+    std::memcpy(buffer, printed.data(), printed.size());
+    const size_t packet_length = cipher_encrypt_in_place(buffer, printed.size());
+    return std::string(buffer, packet_length);
 }
 
 Decoded decode_datagram(char* buffer, size_t length) {

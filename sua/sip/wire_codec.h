@@ -13,10 +13,11 @@
 
 namespace sua::sip {
 
-// Prints the message (at most MAX_PRINTED_MESSAGE bytes) and enciphers it with index 0.
-// E_MSG_TOO_LONG leaves `datagram` empty. Printing and enciphering are deterministic, so an
-// unchanged message (a retransmission) leaves as the same bytes again.
-Status encode_message(osip_message_t* message, std::string* datagram);
+// Prints the message; E_MSG_TOO_LONG (and `printed` empty) beyond MAX_PRINTED_MESSAGE bytes.
+Status print_message(osip_message_t* message, std::string* printed);
+
+// Frames and enciphers a printed message (as print_message gives it) with index 0.
+std::string encipher_printed(const std::string& printed);
 
 // Datagrams of this size or less are dropped before anything else looks at them.
 constexpr size_t kMinDatagram = 32;

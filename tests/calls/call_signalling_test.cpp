@@ -1,6 +1,9 @@
 // The engine's calls against a peer scripted message by message.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "sua/log.h"
 #include "tests/calls/call_fixture.h"
 #include "tests/calls/scripted_peer.h"
@@ -218,6 +221,134 @@ TEST_F(CallSignallingTest, PeerCancelsRingingCall) {
     EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 487")), 487);
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
     EXPECT_EQ(call_answer(call, 200), E_INVALID_OP);
+}
+
+// Every message the peer gets within the wait, deciphered.
+std::vector<std::string> receive_during(const SipPeer& peer, std::chrono::milliseconds wait) {
+    std::vector<std::string> messages;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return messages;
+        std::string message = peer.receive(left);
+        if (message.empty()) return messages;
+        messages.push_back(std::move(message));
+    }
+}
+
+std::string as_cancel(std::string invite) {
+    invite.replace(0, 6, "CANCEL");
+    invite.replace(invite.find("CSeq: 1 INVITE"), 14, "CSeq: 1 CANCEL");
+    return invite;
+}
+
+// A request the peer repeats (its answer was lost or slow) is answered again by the
+// transaction that took it, with the same response, and never reaches the calls twice.
+TEST_F(CallSignallingTest, RetransmittedRequestsAreAnsweredFromTheirTransaction) {
+    const std::string offer = peer_sdp(kPeerRtpPort, "0 8 101");
+    struct Case {
+        const char* what;
+        // Sends the request once, reads its final answer; returns the request.
+        std::function<std::string()> first_exchange;
+        std::function<void()> acknowledge;  // ends the repeats of a 2xx to an INVITE
+    };
+    PeerDialog dialog;
+    std::string answer;
+    auto answered_invite = [&](const char* call_id) {
+        incoming_call(call_id, 200, &dialog);
+        answer = last_response;
+        return invite_from_peer(call_id, offer);
+    };
+    auto confirmed = [&](const char* call_id) {
+        answered_invite(call_id);
+        peer.send(dialog.request("ACK", std::string("ack-") + call_id, "", 1), port);
+        reports.wait_state(reports.wait_incoming(), INV_STATE_CONFIRMED);
+    };
+    auto exchange = [&](const std::string& request, const std::string& final_start) {
+        peer.send(request, port);
+        answer = receive_starting(peer, final_start);
+        EXPECT_FALSE(answer.empty()) << request;
+        return request;
+    };
+    PeerDialog outside{"rt-options", std::string("<sip:2001@127.0.0.1>;tag=") + kPeerTag,
+                       "<" + engine_uri() + ">", engine_uri(), peer.port(), 0};
+    const Case cases[] = {
+        {"INVITE after its 200", [&] { return answered_invite("rt-invite"); },
+         [&] { peer.send(dialog.request("ACK", "ack-rt-invite", "", 1), port); }},
+        {"BYE", [&] {
+             confirmed("rt-bye");
+             return exchange(dialog.request("BYE", "rtbye"), "SIP/2.0 200");
+         },
+         {}},
+        {"re-INVITE after its 200", [&] {
+             confirmed("rt-reinvite");
+             return exchange(dialog.request("INVITE", "rtre", offer), "SIP/2.0 200");
+         },
+         [&] { peer.send(dialog.request("ACK", "ack-rtre", "", dialog.cseq), port); }},
+        {"CANCEL", [&] {
+             PeerDialog ringing;
+             incoming_call("rt-cancel", 180, &ringing);
+             return exchange(as_cancel(invite_from_peer("rt-cancel", "")), "SIP/2.0 200");
+         },
+         {}},
+        {"OPTIONS", [&] { return exchange(outside.request("OPTIONS", "rtopt"), "SIP/2.0 200"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string request = c.first_exchange();
+        reports.clear();
+        peer.send(request, port);
+        const auto again = receive_during(peer, std::chrono::milliseconds(700));
+        bool answered_again = false;
+        for (const auto& message : again) {
+            // The 487 of the cancelled INVITE is repeated until its ACK; nothing else may come.
+            if (status_code(message) == 487) continue;
+            EXPECT_EQ(message, answer);
+            answered_again |= message == answer;
+        }
+        EXPECT_TRUE(answered_again);
+        for (const auto& report : reports.all()) {
+            EXPECT_NE(report.kind, CallReport::Incoming) << "the repeat became a new call";
+        }
+        if (c.acknowledge) c.acknowledge();
+    }
+    EXPECT_EQ(call_get_count(), 2u) << "the INVITE and re-INVITE calls, each once";
+}
+
+// A forking proxy lets two callees answer: the second answer's dialog is acknowledged and
+// ended, the call goes on with the first.
+TEST_F(CallSignallingTest, SecondAnswerOfAForkedCallIsAcknowledgedAndEnded) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    const std::string sdp = peer_sdp(kPeerRtpPort, "8 101");
+    peer.send(respond(invite, 200, "OK", peer.port(), "", sdp), port);
+    const std::string first_ack = receive_starting(peer, "ACK ");
+    EXPECT_NE(header_value(first_ack, "To").find(kPeerTag), std::string::npos);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+
+    std::string forked = respond(invite, 200, "OK", peer.port(), "", sdp);
+    forked.replace(forked.find(kPeerTag), std::strlen(kPeerTag), "fork2");
+    peer.send(forked, port);
+    const std::string ack = receive_starting(peer, "ACK ");
+    EXPECT_NE(header_value(ack, "To").find(";tag=fork2"), std::string::npos) << ack;
+    const std::string bye = receive_starting(peer, "BYE ");
+    ASSERT_FALSE(bye.empty());
+    EXPECT_NE(header_value(bye, "To").find(";tag=fork2"), std::string::npos) << bye;
+    EXPECT_NE(header_value(bye, "CSeq").rfind("2 BYE", 0), std::string::npos) << bye;
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
+
+    // Its repeated 2xx is acknowledged again, not ended twice.
+    peer.send(forked, port);
+    const auto later = receive_during(peer, std::chrono::milliseconds(500));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0], ack);
+    CallInfo info;
+    ASSERT_EQ(call_get_info(call, &info), SUCCESS);
+    EXPECT_EQ(info.state, INV_STATE_CONFIRMED);
+    EXPECT_EQ(call_hangup(call, 0), SUCCESS);
+    EXPECT_NE(header_value(receive_starting(peer, "BYE "), "To").find(kPeerTag), std::string::npos);
 }
 
 TEST_F(CallSignallingTest, HangupRefusesRingingIncomingCallWithDecline) {

@@ -75,6 +75,35 @@ TEST_F(CallsInterop, IncomingCallFromSippAnsweredAndEndedBySipp) {
     EXPECT_EQ(sipp.wait(kSippRuns), 0) << "sipp saw the scenario fail";
 }
 
+// The caller repeats its INVITE after the 200 and its BYE after the 200 to it: one call,
+// answered once, ended once.
+TEST_F(CallsInterop, RepeatedInviteAndByeFromSippMakeOneCall) {
+    ASSERT_NO_FATAL_FAILURE(start_caller("calls_caller_retransmits.xml"));
+    const CallId call = reports.wait_incoming();
+    ASSERT_NE(call, INVALID_ID);
+    EXPECT_EQ(call_answer(call, 180), SUCCESS);
+    EXPECT_EQ(call_answer(call, 200), SUCCESS);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 200);
+    EXPECT_EQ(sipp.wait(kSippRuns), 0) << "sipp saw the scenario fail";
+    size_t incoming = 0;
+    for (const auto& report : reports.all()) incoming += report.kind == CallReport::Incoming;
+    EXPECT_EQ(incoming, 1u);
+    EXPECT_EQ(call_get_count(), 0u);
+}
+
+// Behind a forking proxy two callees answer: the phone ends the second dialog and keeps the
+// first, which sipp ends.
+TEST_F(CallsInterop, ForkedSecondAnswerIsEndedAndTheCallGoesOn) {
+    ASSERT_TRUE(sipp.start(sipp_args("calls_callee_forks.xml"), false));
+    ASSERT_NO_FATAL_FAILURE(start_relay());
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, "sip:200@127.0.0.1:" + relay_port, 0, nullptr, &call), SUCCESS);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).last_status, 200);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+    EXPECT_EQ(sipp.wait(kSippRuns), 0) << "sipp saw the scenario fail";
+    EXPECT_EQ(call_get_count(), 0u);
+}
+
 TEST_F(CallsInterop, SippCancelsWhileThePhoneRings) {
     ASSERT_NO_FATAL_FAILURE(start_caller("calls_caller_cancel.xml"));
     const CallId call = reports.wait_incoming();

@@ -44,8 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JitterArrivals,
     testing::Values(
         ArrivalCase{"in_order", {10, 11, 12, 13, 14, 15}, {10, 11, 12, 13, 14, 15}},
-        ArrivalCase{"reordered", {13, 10, 12, 11, 15, 14}, {10, 11, 12, 13, 14, 15}},
-        ArrivalCase{"frames_of_a_packet_reversed", {11, 10, 13, 12, 15, 14}, {10, 11, 12, 13, 14, 15}},
+        ArrivalCase{"reordered", {10, 13, 12, 11, 15, 14}, {10, 11, 12, 13, 14, 15}},
+        ArrivalCase{"frames_of_a_packet_reversed", {10, 11, 13, 12, 15, 14}, {10, 11, 12, 13, 14, 15}},
+        // The first frame starts play-out: one older than it is late even before play-out.
+        ArrivalCase{"older_than_the_first_frame", {12, 13, 10, 11, 14, 15}, {12, 13, 14, 15}},
         ArrivalCase{"lost_frames_concealed", {10, 11, 13, 14, 16, 17}, {10, 11, kMissing, 13, 14, kMissing, 16, 17}},
         ArrivalCase{"duplicates_played_once", {10, 10, 11, 12, 11, 13, 13}, {10, 11, 12, 13, kMissing}},
         ArrivalCase{"redundant_copy_fills_hole", {10, 11, 14, 15, 12, 13, 16, 17},

@@ -138,6 +138,32 @@ TEST_F(MediaEngine, StreamsRefuseBusyPairsAndUnknownCodecs) {
     open_stream(0, 1, "PCMA", 8, 3);  // the pair is free again
 }
 
+// RTCP reports go where the peer's SDP put them (a=rtcp), not to the port after its RTP.
+TEST_F(MediaEngine, ReportsGoToTheRtcpPortThePeerNamed) {
+    UdpSocket named;
+    ASSERT_EQ(named.bind("127.0.0.1", 0), SUCCESS);
+    StreamParams params;
+    params.transport_index = 0;
+    params.remote_addr = "127.0.0.1";
+    params.remote_rtp_port = transport_rtp_port(1);
+    params.remote_rtcp_addr = "127.0.0.1";
+    params.remote_rtcp_port = named.local_port();
+    params.encoding_name = "PCMA";
+    params.tx_payload_type = params.rx_payload_type = 8;
+    StreamId id = -1;
+    ASSERT_EQ(stream_create(params, &id), SUCCESS);
+    uint8_t report[512];
+    long got = -1;
+    // The first report is due after 5 s of frames.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (got < 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = named.receive(report, sizeof report);
+    }
+    ASSERT_GT(got, 8);
+    EXPECT_TRUE(report[1] == 200 || report[1] == 201) << "a sender or receiver report";
+}
+
 // A call's worth of the whole path on the null clock: a tone generator feeds one stream,
 // the other stream's audio is recorded, and a digit travels as an event.
 TEST_F(MediaEngine, CarriesToneAndDigitsBetweenTwoStreams) {

@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Codecs, StreamCodecs,
                          testing::Values(CodecCase{"PCMU", CodecKind::Pcmu, false, 0},
                                          CodecCase{"PCMA", CodecKind::Pcma, false, 8},
                                          CodecCase{"G729", CodecKind::G729, false, 18},
-                                         CodecCase{"red", CodecKind::G729, true, 104}),
+                                         CodecCase{"red", CodecKind::G729, true, 104},
+                                         // a peer that numbers "red" otherwise
+                                         CodecCase{"red_at_96", CodecKind::G729, true, 96}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Stream, SendsDigitsAsEventsReportedOnceEach) {

@@ -148,6 +148,25 @@ TEST_F(RedReceiver, NextPacketsBlockFillsALostPacket) {
     EXPECT_EQ(stats.rx_frames_concealed, 0u);
 }
 
+// The first packet's block is all zeros and older than its primary frames: never played.
+TEST_F(RedReceiver, FirstPacketsEmptyBlockIsLateAtEveryStart) {
+    for (uint32_t ssrc_change = 0; ssrc_change < 2; ++ssrc_change) {
+        SCOPED_TRACE(ssrc_change ? "after a new source" : "first packet");
+        const uint32_t start = (ssrc_change ? 300 : 100) * 160;
+        const auto before = pair.b.stream->stats().rx_frames_decoded;
+        Packet first = red_packet(0, start, Packet(20, 0), frames_of(start), 20);
+        first[11] = static_cast<uint8_t>(ssrc_change);
+        give(first);
+        play(1);
+        EXPECT_EQ(pair.b.stream->stats().rx_frames_decoded, before) << "only two frames wait";
+        Packet second = red_packet(1, start + 160, frames_of(start), frames_of(start + 160), 20);
+        second[11] = static_cast<uint8_t>(ssrc_change);
+        give(second);
+        play(2);
+        EXPECT_EQ(pair.b.stream->stats().rx_frames_decoded, before + 4);
+    }
+}
+
 TEST_F(RedReceiver, BlockOfLengthZeroLeavesOnlyThePrimary) {
     for (uint32_t k = 0; k < 4; ++k) {
         uint32_t timestamp = 500 * 160 + k * 160;

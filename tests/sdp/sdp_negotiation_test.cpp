@@ -86,10 +86,25 @@ TEST(SdpNegotiation, OfferChoiceKeepsStreamPlacesAndAddresses) {
     EXPECT_EQ(choice->stream.remote_address, "192.0.2.9");
     EXPECT_EQ(choice->stream.remote_rtp_port, 5000u);
     EXPECT_EQ(choice->stream.remote_rtcp_port, 5009u);
+    EXPECT_EQ(choice->stream.remote_rtcp_address, "192.0.2.9");
 
     auto plain = negotiate_offer(offer_with("192.0.2.1", "m=audio 5000 RTP/AVP 0\r\n"), kEnabled);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->stream.remote_rtcp_port, 5001u);
+    EXPECT_EQ(plain->stream.remote_rtcp_address, "192.0.2.1");
+
+    // RFC 3605: RTCP may go to another address than RTP.
+    const std::pair<const char*, const char*> elsewhere[] = {
+        {"a=rtcp:6001 IN IP4 192.0.2.44\r\n", "192.0.2.44"},
+        {"a=rtcp:6001 IN IP6 2001:db8::7\r\n", "2001:db8::7"},
+    };
+    for (const auto& [line, address] : elsewhere) {
+        auto split = negotiate_offer(
+            offer_with("192.0.2.1", std::string("m=audio 5000 RTP/AVP 0\r\n") + line), kEnabled);
+        ASSERT_TRUE(split) << line;
+        EXPECT_EQ(split->stream.remote_rtcp_port, 6001u);
+        EXPECT_EQ(split->stream.remote_rtcp_address, address);
+    }
 }
 
 TEST(SdpNegotiation, OffererReadsAnswer) {

@@ -81,6 +81,13 @@ public:
         for (const auto& line : lines_) all += line + "\n";
         return all;
     }
+    // Lines that contain `text`.
+    size_t count_with(const std::string& text) {
+        std::lock_guard<std::mutex> hold(lock_);
+        size_t count = 0;
+        for (const auto& line : lines_) count += line.find(text) != std::string::npos;
+        return count;
+    }
 
 private:
     std::mutex lock_;
@@ -131,7 +138,29 @@ TEST_F(EndpointTest, LogsMessagesAsTheyCrossTheWire) {
               std::string::npos) << log;
 }
 
+// The cipher's pair of lines, once per message sent.
+void expect_enciphered(LogCapture& cipher_lines, size_t messages) {
+    EXPECT_EQ(cipher_lines.count_with("get encryption by security index 0"), messages);
+    EXPECT_EQ(cipher_lines.count_with(" security_index is 0"), messages);
+}
+
+TEST_F(EndpointTest, ARepeatedRequestGetsTheSameAnswerEncipheredOnce) {
+    LogCapture cipher_lines(3);
+    configure_log(LogSettings{3, 0, ""});
+    SipPeer peer;
+    const std::string options = request("OPTIONS");
+    peer.send(options, port);
+    const std::string first = peer.receive_raw();
+    peer.send(options, port);
+    const std::string again = peer.receive_raw();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(again, first);
+    expect_enciphered(cipher_lines, 1);
+}
+
 TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer) {
+    LogCapture cipher_lines(3);
+    configure_log(LogSettings{3, 0, ""});
     SipPeer peer;
     sip::Endpoint& endpoint = sip::Endpoint::instance();
     sip::RequestParams params;
@@ -156,6 +185,7 @@ TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer)
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.substr(0, 14), "c5a9e00d33" + std::string(4, '\0'));
     EXPECT_EQ(again, first);
+    expect_enciphered(cipher_lines, 1);
 
     std::string text = first + '\0';
     text.resize(sip::cipher_decrypt_if_marked(text.data(), first.size()));

@@ -135,18 +135,19 @@ TEST(SendPath, PrintsAtMost1985BytesAndFramesThem) {
     ASSERT_NE(body, 0u);
 
     osip_message_t* fits = options_with_body(body);
-    std::string datagram;
-    EXPECT_EQ(encode_message(fits, &datagram), SUCCESS);
+    std::string printed;
+    EXPECT_EQ(print_message(fits, &printed), SUCCESS);
+    const std::string datagram = encipher_printed(printed);
     EXPECT_EQ(datagram.size(), 1999u);
     EXPECT_EQ(datagram.substr(0, 14), "c5a9e00d33" + std::string(4, '\0'));
     std::string again;
-    encode_message(fits, &again);
-    EXPECT_EQ(again, datagram) << "an unchanged message must leave as the same bytes";
+    print_message(fits, &again);
+    EXPECT_EQ(encipher_printed(again), datagram) << "an unchanged message must leave as the same bytes";
     osip_message_free(fits);
 
     osip_message_t* too_long = options_with_body(body + 1);
-    EXPECT_EQ(encode_message(too_long, &datagram), E_MSG_TOO_LONG);
-    EXPECT_TRUE(datagram.empty());
+    EXPECT_EQ(print_message(too_long, &printed), E_MSG_TOO_LONG);
+    EXPECT_TRUE(printed.empty());
     osip_message_free(too_long);
 }
 

@@ -12,13 +12,13 @@
 #include <functional>
 #include <mutex>
 
-#include "app/account_slots.h"
-#include "app/default_account.h"
-#include "app/dialling.h"
-#include "app/lines.h"
-#include "app/call_state_tables.h"
-#include "app/ring_player.h"
-#include "app/system_settings.h"
+#include "app/accounts/account_slots.h"
+#include "app/accounts/default_account.h"
+#include "app/calling/dialling.h"
+#include "app/calling/lines.h"
+#include "app/calling/call_state_tables.h"
+#include "app/calling/ring_player.h"
+#include "app/store/system_settings.h"
 #include "sua/log.h"
 #include "sua/sua.h"
 #include "tests/app/phone_fixture.h"
