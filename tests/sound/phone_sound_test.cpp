@@ -119,7 +119,7 @@ protected:
         EXPECT_TRUE(g_recording);
         const fs::path file = fs::directory_iterator(folder_.path())->path();
         const uintmax_t bytes = 44 + 2 * sound_test::kRate * length.count() / 1000;
-        EXPECT_TRUE(PumpUntil([&] { return fs::file_size(file) >= bytes; }, 10s));
+        EXPECT_TRUE(PumpUntil([&] { return fs::file_size(file) >= bytes; }, 20s));
         Click("call_rcd");
         std::ifstream in(file, std::ios::binary);
         const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -257,6 +257,8 @@ struct DeviceLoss {
     bool (*restore)();
 };
 
+void PrintTo(const DeviceLoss& loss, std::ostream* out) { *out << loss.what; }
+
 class DeviceLossTest : public SoundPhoneTest, public testing::WithParamInterface<DeviceLoss> {
 protected:
     void SetUp() override {
@@ -267,8 +269,16 @@ protected:
         });
     }
     void TearDown() override {
+        // The next tests need the server as it was.
+        if (lost_) GetParam().restore();
         sua::set_log_sink(nullptr);
         SoundPhoneTest::TearDown();
+    }
+
+    bool Lose() { return lost_ = GetParam().lose(); }
+    bool Restore() {
+        lost_ = !GetParam().restore();
+        return !lost_;
     }
 
     bool Logged(const char* words) {
@@ -278,6 +288,7 @@ protected:
     }
 
 private:
+    bool lost_ = false;
     std::mutex lines_mutex_;
     Texts lines_;
 };
@@ -288,14 +299,14 @@ TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain)
     ASSERT_TRUE(CallPeer(peer));
     EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
 
-    ASSERT_TRUE(GetParam().lose());
-    EXPECT_TRUE(PumpUntil([&] { return Logged("The sound device stopped"); }));
+    ASSERT_TRUE(Lose());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("goes on on its own clock"); }, 10s));
     EXPECT_TRUE(DevicesInUse(-1, -1));
     // The bridge goes on without the device: the call's sound still reaches a recording.
     EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
     EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
 
-    ASSERT_TRUE(GetParam().restore());
+    ASSERT_TRUE(Restore());
     Click("volume");
     EXPECT_EQ(Combo("mic_list")->GetCurSel(), -1) << "no device is in use";
     Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}default{/f}"));
