@@ -33,6 +33,7 @@ public:
     CControlUI* FindControlAt(UiPoint point) override;
     void DoEvent(TEventUI& event) override;
     void DoPaint(UiCanvas& canvas, const UiRect& dirty) override;
+    std::optional<TextFit> MeasureTextFit(CPaintManagerUI& manager) const override;
 
 private:
     ListItemStyle style_;

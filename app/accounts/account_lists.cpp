@@ -4,6 +4,7 @@
 
 #include "app/accounts/account_form_fields.h"
 #include "app/accounts/account_slots.h"
+#include "app/list_columns.h"
 #include "app/store/database.h"
 #include "app/skin_text.h"
 #include "app/store/system_settings.h"
@@ -16,11 +17,17 @@ namespace {
 // Stored texts up to the widest field (the registrar address) are shown whole.
 constexpr size_t kShownTextCapacity = kAccountServerMaxBytes + 1;
 
-struct Cell {
-    std::string text;
-    const char* attributes;
-    int width;
-};
+constexpr int kAccountRowPaddingLeft = 8;
+constexpr int kAccountLineInsetLeft = 8;
+constexpr int kLineRowInsetLeft = 5;
+
+// Provider, name, user, phone type, server, port and state; the state column holds the
+// longest status text ("Password Error").
+constexpr int kAccountWidths[] = {75, 80, 80, 75, 105, 45, 95};
+constexpr ListColumns kAccountColumns{kAccountRowPaddingLeft + kAccountLineInsetLeft, kAccountWidths};
+// Provider, name, user and state.
+constexpr int kLineAccountWidths[] = {120, 120, 110, 110};
+constexpr ListColumns kLineAccountColumns{kLineRowInsetLeft, kLineAccountWidths};
 
 uikit::CListUI* FindList(std::string_view name) { return dynamic_cast<uikit::CListUI*>(FindControl(name)); }
 
@@ -30,13 +37,15 @@ std::string PhoneTypeText(const AccountSlot& slot) {
     return SkinText(slot.phone_type ? "uistr_desk_phone" : "uistr_soft_phone");
 }
 
-uikit::CButtonUI* TextCell(const Cell& cell) {
-    auto* button = new uikit::CButtonUI;
-    button->SetShowHtml(true);
-    button->SetText(cell.text);
-    button->ApplyAttributeList(cell.attributes);
-    button->ApplyAttributeList("width=\"" + std::to_string(cell.width) + "\"");
-    return button;
+// The cells of a row, one per column in order.
+void AddTextCells(uikit::CHorizontalLayoutUI& line, const ListColumns& columns, std::span<const std::string> texts) {
+    for (size_t column = 0; column < texts.size(); ++column) {
+        auto* button = new uikit::CButtonUI;
+        button->SetShowHtml(true);
+        button->SetText(texts[column]);
+        button->ApplyAttributeList(ColumnCellAttributes(columns, column));
+        line.Add(button);
+    }
 }
 
 uikit::CButtonUI* RowButton(const char* name, const char* image, const char* attributes) {
@@ -52,7 +61,8 @@ uikit::CButtonUI* RowButton(const char* name, const char* image, const char* att
 uikit::CHorizontalLayoutUI* EditAndDeleteButtons() {
     const bool english = g_settings.lang != 0;
     auto* buttons = new uikit::CHorizontalLayoutUI;
-    buttons->ApplyAttributeList("width=\"100\" padding=\"10,0,0,0\"");
+    // Room for the two 16-pixel buttons; the text columns get the rest of the list's width.
+    buttons->ApplyAttributeList("width=\"50\" padding=\"10,0,0,0\"");
     buttons->Add(RowButton("acnt_edit", "edit.png",
                            english ? "tooltip=\"Edit\" width=\"16\" height=\"16\""
                                    : "tooltip=\"编辑\" width=\"16\" height=\"16\""));
@@ -62,23 +72,18 @@ uikit::CHorizontalLayoutUI* EditAndDeleteButtons() {
     return buttons;
 }
 
-uikit::CListContainerElementUI* AccountRow(size_t slot_index, bool chinese_widths) {
+uikit::CListContainerElementUI* AccountRow(size_t slot_index) {
     const AccountSlot& slot = g_accounts[slot_index];
     const ServerParts server = SplitServer(slot.reg_srv);
-    const Cell cells[] = {
-        {Shown(slot.reg_isp), "align=\"left\" padding=\"2,0,0,0\"", chinese_widths ? 80 : 75},
-        {Shown(slot.reg_disp_name), "align=\"left\" padding=\"10,0,0,0\"", chinese_widths ? 90 : 80},
-        {Shown(slot.reg_user), "align=\"left\" padding=\"10,0,0,0\"", 80},
-        {PhoneTypeText(slot), "visible=\"true\" align=\"left\" padding=\"10,0,0,0\"", chinese_widths ? 50 : 70},
-        {Shown(server.host), "align=\"left\" padding=\"6,0,0,0\"", 120},
-        {Shown(server.port), "align=\"left\"", 40},
-        {slot.status, "align=\"left\"", 78},
-    };
+    const std::string texts[] = {Shown(slot.reg_isp), Shown(slot.reg_disp_name), Shown(slot.reg_user),
+                                 PhoneTypeText(slot),  Shown(server.host),        Shown(server.port),
+                                 slot.status};
     auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"8,0,0,0\"");
+    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
+    row->SetPadding({kAccountRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->ApplyAttributeList("inset=\"8,5,3,5\"");
-    for (const Cell& cell : cells) line->Add(TextCell(cell));
+    line->SetInset({kAccountLineInsetLeft, 5, 3, 5});
+    AddTextCells(*line, kAccountColumns, texts);
     line->Add(EditAndDeleteButtons());
     row->Add(line);
     row->SetUserData(std::to_string(slot_index));
@@ -87,16 +92,12 @@ uikit::CListContainerElementUI* AccountRow(size_t slot_index, bool chinese_width
 
 uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
     const AccountSlot& slot = g_accounts[slot_index];
-    const Cell cells[] = {
-        {Shown(slot.reg_isp), "align=\"left\" padding=\"5,0,5,0\"", 120},
-        {Shown(slot.reg_disp_name), "align=\"left\" padding=\"5,0,5,0\"", 120},
-        {Shown(slot.reg_user), "align=\"left\" padding=\"5,0,5,0\"", 100},
-        {slot.status, "align=\"left\" padding=\"10,0,0,0\"", 80},
-    };
+    const std::string texts[] = {Shown(slot.reg_isp), Shown(slot.reg_disp_name), Shown(slot.reg_user), slot.status};
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#FF808080\" padding=\"0,0,2,0\"");
     auto* line = new uikit::CHorizontalLayoutUI;
-    for (const Cell& cell : cells) line->Add(TextCell(cell));
+    line->SetInset({kLineRowInsetLeft, 0, 0, 0});
+    AddTextCells(*line, kLineAccountColumns, texts);
     row->Add(line);
     // The list's own colour of a selected row, so the default account stands out.
     if (slot.is_default) row->ApplyAttributeList("bkcolor=\"#FFE4E0AA\"");
@@ -107,11 +108,11 @@ uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
 }  // namespace
 
 void FillAccountList() {
-    const bool chinese_widths = ReadLanguage() == 0;
     if (uikit::CListUI* list = FindList("acnt_list")) {
         list->RemoveAll();
+        FitHeadingToColumns(list, list, kAccountColumns);
         for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
-            if (!g_accounts[slot].reg_srv.empty()) list->Add(AccountRow(slot, chinese_widths));
+            if (!g_accounts[slot].reg_srv.empty()) list->Add(AccountRow(slot));
         }
     }
     ShowControl("acnt_new", false);
@@ -123,6 +124,7 @@ void FillLineAccountList() {
     uikit::CListUI* list = FindList("more_line_cfg_list");
     if (!list) return;
     list->RemoveAll();
+    FitHeadingToColumns(list, list, kLineAccountColumns);
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
         if (!g_accounts[slot].reg_srv.empty()) list->Add(LineAccountRow(slot));
     }

@@ -29,12 +29,12 @@ constexpr SortButtonPair kSortPairs[] = {
 }  // namespace
 
 void FillHistoryList(int sort_kind, int type, int answered) {
-    const bool chinese_widths = ReadLanguage() == 0;
     uikit::CListUI* list = FindListControl("his_list");
     if (list) list->RemoveAll();
+    FitHeadingToColumns(list, list, HistoryColumns());
     int count = 0;
     ReadRows(HistoryListQuery(sort_kind, type, answered), [&](const ResultRow& row) {
-        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row), chinese_widths));
+        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row)));
         ++count;
     });
     if (list) list->SelectItem(0);
