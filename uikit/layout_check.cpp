@@ -36,7 +36,9 @@ std::vector<CControlUI*> PlacedItems(const CControlUI& layout) {
     return items;
 }
 
-void CheckPlacement(const CContainerUI& layout, std::vector<LayoutFault>& faults) {
+// `contains_items`: the layout must hold its items within itself; the window's root is as wide
+// as the window, which the program sizes itself.
+void CheckPlacement(const CContainerUI& layout, bool contains_items, std::vector<LayoutFault>& faults) {
     const std::vector<CControlUI*> items = PlacedItems(layout);
     for (size_t i = 0; i < items.size(); ++i) {
         const UiRect& pos = items[i]->GetPos();
@@ -47,7 +49,7 @@ void CheckPlacement(const CContainerUI& layout, std::vector<LayoutFault>& faults
                                       RectText(items[j]->GetPos()) + ")"});
             }
         }
-        if (!layout.IsVScrollEnabled() && pos.Intersect(layout.GetPos()) != pos) {
+        if (contains_items && !layout.IsVScrollEnabled() && pos.Intersect(layout.GetPos()) != pos) {
             faults.push_back({DescribeControl(*items[i]), items[i]->GetText(),
                               "sticks out of " + DescribeControl(layout) + " (" + RectText(pos) + " in " +
                                   RectText(layout.GetPos()) + ")"});
@@ -70,7 +72,7 @@ std::vector<LayoutFault> FindCutTexts(CControlUI& root, CPaintManagerUI& manager
     std::vector<LayoutFault> faults;
     ForEachVisible(root, [&](CControlUI& control) {
         const std::optional<TextFit> fit = control.MeasureTextFit(manager);
-        if (!fit || fit->Fits()) return;
+        if (!fit || fit->Fits() || control.GetPos().IsEmpty()) return;
         faults.push_back({DescribeControl(control), fit->text,
                           "needs " + SizeText(fit->needed) + " in " + SizeText(fit->room)});
     });
@@ -80,7 +82,7 @@ std::vector<LayoutFault> FindCutTexts(CControlUI& root, CPaintManagerUI& manager
 std::vector<LayoutFault> FindMisplacedControls(CControlUI& root) {
     std::vector<LayoutFault> faults;
     ForEachVisible(root, [&](CControlUI& control) {
-        if (IsStackingLayout(control)) CheckPlacement(static_cast<CContainerUI&>(control), faults);
+        if (IsStackingLayout(control)) CheckPlacement(static_cast<CContainerUI&>(control), &control != &root, faults);
     });
     return faults;
 }

@@ -22,11 +22,11 @@ constexpr int kAccountLineInsetLeft = 8;
 constexpr int kLineRowInsetLeft = 5;
 
 // Provider, name, user, phone type, server, port and state; the state column holds the
-// longest status text ("Password Error").
-constexpr int kAccountWidths[] = {75, 80, 80, 75, 105, 45, 95};
+// longest status text whole ("错误:503 ,等待重试..").
+constexpr int kAccountWidths[] = {70, 75, 75, 75, 92, 48, 130};
 constexpr ListColumns kAccountColumns{kAccountRowPaddingLeft + kAccountLineInsetLeft, kAccountWidths};
 // Provider, name, user and state.
-constexpr int kLineAccountWidths[] = {120, 120, 110, 110};
+constexpr int kLineAccountWidths[] = {110, 115, 110, 130};
 constexpr ListColumns kLineAccountColumns{kLineRowInsetLeft, kLineAccountWidths};
 
 uikit::CListUI* FindList(std::string_view name) { return dynamic_cast<uikit::CListUI*>(FindControl(name)); }
@@ -62,7 +62,7 @@ uikit::CHorizontalLayoutUI* EditAndDeleteButtons() {
     const bool english = g_settings.lang != 0;
     auto* buttons = new uikit::CHorizontalLayoutUI;
     // Room for the two 16-pixel buttons; the text columns get the rest of the list's width.
-    buttons->ApplyAttributeList("width=\"50\" padding=\"10,0,0,0\"");
+    buttons->ApplyAttributeList("width=\"40\" padding=\"10,0,0,0\"");
     buttons->Add(RowButton("acnt_edit", "edit.png",
                            english ? "tooltip=\"Edit\" width=\"16\" height=\"16\""
                                    : "tooltip=\"编辑\" width=\"16\" height=\"16\""));
@@ -82,7 +82,8 @@ uikit::CListContainerElementUI* AccountRow(size_t slot_index) {
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
     row->SetPadding({kAccountRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->SetInset({kAccountLineInsetLeft, 5, 3, 5});
+    // Room for the 16-pixel buttons within the 25-pixel row.
+    line->SetInset({kAccountLineInsetLeft, 4, 3, 4});
     AddTextCells(*line, kAccountColumns, texts);
     line->Add(EditAndDeleteButtons());
     row->Add(line);

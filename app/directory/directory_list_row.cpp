@@ -13,7 +13,7 @@ constexpr int kLineInsetLeft = 8;
 uikit::CHorizontalLayoutUI* RowButtons() {
     constexpr const char* kButton = "showhtml=\"true\" maxwidth=\"30\" width=\"20\" height=\"20\"";
     auto* buttons = new uikit::CHorizontalLayoutUI;
-    buttons->ApplyAttributeList("width=\"58\" padding=\"10,0,0,0\"");
+    buttons->ApplyAttributeList("width=\"60\" padding=\"10,0,0,0\"");
     buttons->Add(RowImageButton("redial", "file='dial.bmp' mask='#FFFF00FF'", kButton));
     buttons->Add(RowImageButton("addr_edit", "edit.png", kButton));
     buttons->Add(RowImageButton("addr_del", "delete.png", kButton));
@@ -58,7 +58,8 @@ uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact) {
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"0,0,2,0\"");
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->SetInset({kLineInsetLeft, 5, 3, 5});
+    // Room for the 20-pixel buttons within the 25-pixel row.
+    line->SetInset({kLineInsetLeft, 2, 3, 2});
     line->Add(RowLabel("la_name", cell(0, "showhtml=\"true\" maxwidth=\"120\" "), contact.name));
     line->Add(RowLabel("la_number", cell(1, "showhtml=\"true\" maxwidth=\"120\" "), contact.phone));
     line->Add(RowLabel("la_type", cell(2, "maxwidth=\"120\" "),

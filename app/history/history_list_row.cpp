@@ -29,7 +29,7 @@ uikit::CHorizontalLayoutUI* ActionButtons(int row_id) {
 
 const ListColumns& HistoryColumns() {
     // Name, number, type, result, date and duration.
-    static constexpr int kWidths[] = {100, 100, 50, 60, 130, 80};
+    static constexpr int kWidths[] = {92, 93, 50, 60, 150, 80};
     static const ListColumns columns{kRowPaddingLeft + kLineInsetLeft, kWidths};
     return columns;
 }
@@ -42,7 +42,8 @@ uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
     row->SetPadding({kRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->SetInset({kLineInsetLeft, 5, 3, 5});
+    // Room for the 20-pixel buttons within the 25-pixel row.
+    line->SetInset({kLineInsetLeft, 2, 3, 2});
     line->Add(RowLabel("call_ico", cell(0, ""), HistoryCallerText(entry)));
     line->Add(RowLabel("call_num", cell(1, " textcolor=\"#FF000000\""), entry.number));
     line->Add(RowLabel("call_type", cell(2, kGrey), SkinTextOrNothing(HistoryTypeLabel(entry.type))));
