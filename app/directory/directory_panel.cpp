@@ -7,7 +7,6 @@
 #include "app/list_row_controls.h"
 #include "app/skin_text.h"
 #include "app/sort_buttons.h"
-#include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "app/skin_pattern.h"
 #include "app/skin_text.h"
 #include "app/sort_buttons.h"
-#include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
