@@ -304,6 +304,7 @@ TEST_P(FitLookTest, EveryPanelShowsItsTextsWholeOrEllipsisedAndItsColumnsAligned
 
     Open("volume");
     CheckPanel("volume");
+    ExpectStatusTextsWhole("volume", "hw_test", {SkinText("uistr_hw_tstart"), SkinText("uistr_hw_tstop")});
 
     Open("btn_help");
     CheckPanel("help");
