@@ -149,9 +149,11 @@ bool IsCallOfNoLine(const CallReport& report) {
     return FindLineOfCall(report.call) == -1 && !IsIntercomCall(report.info);
 }
 
-// Only its history row follows such a call; while another call is on a line, the ring, the
-// announcement and the buttons are that call's.
+// Only its history row follows such a call (a call the user let go of may still connect
+// before it ends); while another call is on a line, the ring, the announcement and the
+// buttons are that call's.
 void OnStateOfCallOfNoLine(const CallReport& report) {
+    if (report.info.state == sua::INV_STATE_CONFIRMED) SetAnsweredOfRow(report, HISTORY_CONNECTED);
     if (report.info.state != sua::INV_STATE_DISCONNECTED) return;
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     ForgetRetiredIntercomCall(report.call);
