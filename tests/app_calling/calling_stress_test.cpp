@@ -81,6 +81,7 @@ private:
     void UserStep(Rng& rng);
     void FarStep(Rng& rng);
     bool Settle();
+    std::string Violation();
     bool Check();
     bool EndEpisode();
     bool Fail(const std::string& what);
@@ -258,18 +259,26 @@ bool CallingStressTest::Settle() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // The engine answers the barrier in the same pass in which it may still post a report, so
     // quiet counts only over a few passes.
+    // quiet counts only over a few passes, and only once the rules hold: a rule still broken
+    // when nothing has moved for seconds is a fault.
     for (int quiet_rounds = 0; quiet_rounds < kQuietRounds;) {
-        if (std::chrono::steady_clock::now() > until) return Fail("the phone never settled (an INVITE or request left unanswered?)");
+        if (std::chrono::steady_clock::now() > until) {
+            const std::string violation = Violation();
+            return Fail("the phone never settled: " +
+                        (violation.empty() ? std::string("an INVITE or request left unanswered") : violation));
+        }
         int handled = 0;
         if (!far_->Barrier(&handled)) return Fail("the engine stopped answering");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const size_t ran = backend_->Pump();
-        quiet_rounds = handled == 0 && ran == 0 && !far_->Waiting() ? quiet_rounds + 1 : 0;
+        const bool quiet = handled == 0 && ran == 0 && !far_->Waiting() && Violation().empty();
+        quiet_rounds = quiet ? quiet_rounds + 1 : 0;
     }
     return true;
 }
 
-bool CallingStressTest::Check() {
+// The first broken rule between the lines, the engine and the far side; empty when none.
+std::string CallingStressTest::Violation() {
     std::set<sua::CallId> ids;
     std::set<std::string> numbers_on_lines;
     int busy = 0;
@@ -278,30 +287,36 @@ bool CallingStressTest::Check() {
         const std::string option = "line_" + std::to_string(i + 1);
         const std::string icon = static_cast<uikit::COptionUI*>(Control(option.c_str()))->GetSelectedImage();
         if (call == -1) {
-            if (icon != "icon_black.png") return Fail(option + " is free but shows " + icon);
+            if (icon != "icon_black.png") return option + " is free but shows " + icon;
             continue;
         }
         ++busy;
-        if (!ids.insert(call).second) return Fail("call " + std::to_string(call) + " is on two lines");
-        if (!sua::call_is_active(call)) return Fail(option + " shows call " + std::to_string(call) + ", which has ended");
-        if (icon == "icon_black.png") return Fail(option + " holds a call but shows no call");
+        if (!ids.insert(call).second) return "call " + std::to_string(call) + " is on two lines";
+        if (!sua::call_is_active(call)) return option + " shows call " + std::to_string(call) + ", which has ended";
+        if (icon == "icon_black.png") return option + " holds a call but shows no call";
         const std::string number = NumberOnLine(i);
         const auto far = std::find_if(far_->calls().begin(), far_->calls().end(),
                                       [&](const auto& entry) { return entry.second.number == number; });
-        if (far == far_->calls().end() || far->second.ended) return Fail(option + " shows " + number + ", ended on the far side");
+        if (far == far_->calls().end() || far->second.ended) return option + " shows " + number + ", ended on the far side";
         numbers_on_lines.insert(number);
     }
     int off_line = 0;
     for (const auto& [id, call] : far_->calls()) {
         if (call.ended || numbers_on_lines.count(call.number)) continue;
         if (!WaitsForCancel(call) || !escaped_numbers_.count(call.number))
-            return Fail("far call " + call.number + " is live but on no line");
+            return "far call " + call.number + " is live but on no line";
         ++off_line;
     }
     if (sua::call_get_count() != static_cast<unsigned>(busy + off_line))
-        return Fail("the engine holds " + std::to_string(sua::call_get_count()) + " calls, the lines " + std::to_string(busy));
-    return true;
+        return "the engine holds " + std::to_string(sua::call_get_count()) + " calls, the lines " + std::to_string(busy);
+    return {};
 }
+
+bool CallingStressTest::Check() {
+    const std::string violation = Violation();
+    return violation.empty() || Fail(violation);
+}
+
 
 bool CallingStressTest::Step(Rng& rng) {
     ++step_;
