@@ -152,8 +152,9 @@ TEST_F(DeskPhoneBridgeTest, AnsweredDeskPhoneTakesTheOutsideCallOffTheSoundDevic
 
     // Digits keyed on the desk phone reach the outside party; the outside party's own digits
     // go nowhere.
-    desk_.send("dtmf " + std::to_string(desk_call_) + " 5");
-    EXPECT_TRUE(OutsideSees("dtmf " + std::to_string(outside_call) + " 5"));
+    desk_.send("dtmf " + std::to_string(desk_call_) + " 59#");
+    for (const char* digit : {"5", "9", "#"})
+        EXPECT_TRUE(OutsideSees("dtmf " + std::to_string(outside_call) + " " + digit)) << digit;
     outside_.send("dtmf " + std::to_string(outside_call) + " 7");
     PumpFor(std::chrono::milliseconds(600));
     EXPECT_EQ(desk_.wait_for("dtmf ", std::chrono::milliseconds(0)), "");
