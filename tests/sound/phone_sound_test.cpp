@@ -211,9 +211,7 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
         c.start();
         const std::vector<int16_t> heard = speaker.Take(kListen);
         PlayRing(false);
-        int frames = 0;
-        for (size_t i = 0; i + 1 < c.hz.size(); i += 2) frames += FramesOfTone(heard, {c.hz[i], c.hz[i + 1]});
-        EXPECT_GE(frames, c.frames);
+        EXPECT_GE(FramesOfTone(heard, c.hz), c.frames);
     }
 }
 
