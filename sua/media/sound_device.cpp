@@ -194,13 +194,12 @@ void SoundDevice::stop_watch() {
 }
 
 // PortAudio ends the stream of a device that failed; a stream whose server lost its devices may
-// instead stay open and never call back. A stream that worked is opened once more, since on a
-// starved machine PortAudio also ends streams that only tripped; otherwise the null clock takes
-// over, so the calls on the bridge go on.
+// instead stay open and never call back. Either way the null clock takes over, so the calls on
+// the bridge go on. The stream is not opened again here: opening a device whose server just
+// ended can block for long, and the user chooses the device again in the volume panel.
 void SoundDevice::watch_stream() {
     std::unique_lock lock(watch_mutex_);
-    frames_ = 0;
-    unsigned last_frames = 0;
+    unsigned last_frames = frames_.load();
     auto last_progress = std::chrono::steady_clock::now();
     while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return !watching_; })) {
         const auto now = std::chrono::steady_clock::now();
@@ -209,29 +208,24 @@ void SoundDevice::watch_stream() {
             last_progress = now;
         }
         InUse lost;
+        bool stalled = false;
         {
             std::lock_guard stream_lock(mutex_);
             std::lock_guard system(g_system_mutex);
-            const bool active = Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
-            if (active && now - last_progress < kStallLimit) continue;
+            stalled = Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
+            if (stalled && now - last_progress < kStallLimit) continue;
             lost = open_;
         }
         lock.unlock();
-        close_stream(true);
-        if (last_frames == 0 || !open_hardware(lost.capture, lost.playback)) {
-            log_write(2, kLogSender,
-                      "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; "
-                      "the bridge goes on on its own clock until a device is chosen again",
-                      lost.capture, lost.playback);
-            start_null_clock();
-            return;
-        }
-        log_write(3, kLogSender, "The sound device stopped (capture %d, playback %d) and was opened again",
+        log_write(2, kLogSender,
+                  "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; "
+                  "the bridge goes on on its own clock until a device is chosen again",
                   lost.capture, lost.playback);
-        frames_ = 0;
-        last_frames = 0;
-        last_progress = std::chrono::steady_clock::now();
-        lock.lock();
+        // A stream that ended by itself is still tidying up in its thread: waiting for that is
+        // safe, while cancelling it there could leave the sound library's lock taken.
+        close_stream(stalled);
+        start_null_clock();
+        return;
     }
 }
 

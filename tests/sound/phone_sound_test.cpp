@@ -38,7 +38,9 @@ using sound_test::SpeakerRecorder;
 using sua::test::PeerProcess;
 using Texts = std::vector<std::string>;
 
-constexpr std::chrono::seconds kCallWait(8);
+// Waits long enough for a busy machine's sound server.
+constexpr std::chrono::seconds kCallWait(15);
+constexpr std::chrono::seconds kSoundWait(15);
 // A tone counts as heard over 200 ms of 20 ms frames, out of a listen long enough for a busy
 // machine's sound server.
 constexpr auto kListen = 1500ms;
@@ -135,7 +137,7 @@ protected:
             unsigned from_microphone = 0;
             sua::conf_get_signal_level(0, nullptr, &from_microphone);
             return from_microphone > 0;
-        });
+        }, kSoundWait);
     }
 
     TempDir folder_;
@@ -209,9 +211,7 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
         c.start();
         const std::vector<int16_t> heard = speaker.Take(kListen);
         PlayRing(false);
-        int frames = 0;
-        for (size_t i = 0; i + 1 < c.hz.size(); i += 2) frames += FramesOfTone(heard, {c.hz[i], c.hz[i + 1]});
-        EXPECT_GE(frames, c.frames);
+        EXPECT_GE(FramesOfTone(heard, c.hz), c.frames);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(SoundPhoneTest, MetersMoveWithTheMicrophoneAndTheSpeaker) {
         return PumpUntil([&] {
             backend_->AdvanceClock(300);
             return Meter(meter) > 1;
-        });
+        }, kSoundWait);
     };
     backend_->AdvanceClock(300);
     EXPECT_EQ(Meter("mic_detect"), 1) << "the microphone's silence";
