@@ -116,6 +116,10 @@ void Registration::send(unsigned expires) {
 void Registration::on_event(const ClientEvent& event, unsigned expires) {
     if (!event.is_final()) return;
     pending_ = false;
+    if (unregistering_ && expires > 0) {
+        take_back_binding(event);
+        return;
+    }
     if (retry_after_challenge(event, expires)) return;
     auth_attempts_ = 0;
     if (event.status == 423 && expires > 0 && event.response && min_expires(event.response) > 0) {
@@ -165,6 +169,19 @@ void Registration::unregister(std::function<void()> done) {
     const bool bound = registered_ || pending_;
     unregistering_ = true;
     unregistered_ = std::move(done);
+    if (!bound) {
+        finish_unregistration();
+        return;
+    }
+    // One REGISTER at a time (RFC 3261 10.2): the answer to one in flight decides what follows.
+    if (pending_) return;
+    auth_attempts_ = 0;
+    send(0);
+}
+
+// The answer to a REGISTER that was in flight when unregistration began.
+void Registration::take_back_binding(const ClientEvent& event) {
+    const bool bound = registered_ || (event.status >= 200 && event.status < 300);
     if (!bound) {
         finish_unregistration();
         return;

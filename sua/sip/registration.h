@@ -20,8 +20,9 @@ public:
 
     // Sends REGISTER with the configured interval (0 meaning 300 s).
     void start();
-    // Sends REGISTER with expiry 0 when registered or registering; `done` runs after its
-    // outcome, or at once when there is nothing to unregister. Reports stop from here on.
+    // Sends REGISTER with expiry 0 when registered or registering, after the answer to a
+    // REGISTER still in flight; `done` runs after its outcome, or once nothing is left to
+    // unregister. Reports stop from here on.
     void unregister(std::function<void()> done);
 
     int last_status() const { return last_status_; }
@@ -39,6 +40,7 @@ private:
     void send(unsigned expires);
     void on_event(const ClientEvent& event, unsigned expires);
     bool retry_after_challenge(const ClientEvent& event, unsigned expires);
+    void take_back_binding(const ClientEvent& event);
     void on_registered(const osip_message_t* response, unsigned requested);
     void on_failed(int status);
     void finish_unregistration();

@@ -1,11 +1,16 @@
 #include "tests/app_accounts/account_phone_fixture.h"
 
+#include <algorithm>
+
 #include "app/accounts/account_slots.h"
+#include "app/shell/engine_events.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
+
+using sua::test::header_value;
 
 namespace {
 
@@ -22,6 +27,7 @@ void AccountPhoneTest::SetUp() {
 void AccountPhoneTest::TearDown() {
     RemoveAccountsFromEngine();
     PhoneTest::TearDown();
+    g_engineEventHandlers.reg_state = nullptr;
 }
 
 // Accounts leave the engine before it goes down, so its shut-down waits for no registrar.
@@ -47,7 +53,16 @@ void AccountPhoneTest::StartWith(const std::vector<StoredAccount>& accounts) {
 
 void AccountPhoneTest::StartAndTick() {
     ASSERT_NE(Start(), nullptr);
+    RecordHandledReports();
     backend_->AdvanceClock(1000);
+}
+
+void AccountPhoneTest::RecordHandledReports() {
+    auto phone_handler = g_engineEventHandlers.reg_state;
+    g_engineEventHandlers.reg_state = [this, phone_handler](const sua::AccInfo& info) {
+        if (phone_handler) phone_handler(info);
+        handled_reports_.emplace_back(info.acc_uri, info.status);
+    };
 }
 
 void AccountPhoneTest::Restart() {
@@ -60,10 +75,18 @@ void AccountPhoneTest::Restart() {
     StartAndTick();
 }
 
-void AccountPhoneTest::AnswerNextRegister(const Registrar& registrar, int code) {
+// Waiting on the slot's text alone would not do: two answers in a row may show the same text.
+void AccountPhoneTest::AnswerNextRegister(Registrar& registrar, int code) {
     const std::string request = registrar.NextRegister();
     ASSERT_FALSE(request.empty());
+    const std::string from = header_value(request, "From");
+    const std::pair<std::string, int> report{from.substr(1, from.find('>') - 1), code};
+    const size_t handled_before = handled_reports_.size();
     registrar.Answer(request, code, sua::transport_port());
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::find(handled_reports_.begin() + handled_before, handled_reports_.end(), report) !=
+               handled_reports_.end();
+    })) << "no report of " << code << " for " << report.first;
 }
 
 void AccountPhoneTest::SetText(const char* name, const std::string& text) {

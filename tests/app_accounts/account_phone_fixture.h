@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/phone_fixture.h"
@@ -29,8 +30,9 @@ protected:
     void StartWith(const std::vector<StoredAccount>& accounts);
     // Quits (saving both tables) and starts again on the same data.
     void Restart();
-    // Answers the registrar's next REGISTER with the code and waits for the slot to take it.
-    void AnswerNextRegister(const Registrar& registrar, int code);
+    // Answers the registrar's next REGISTER with the code and waits until the phone has
+    // handled the engine's report of that answer.
+    void AnswerNextRegister(Registrar& registrar, int code);
 
     void Click(const char* name) { Notify("click", name); }
     // Selects a row of a list as the user would.
@@ -54,4 +56,9 @@ protected:
 
 private:
     void RemoveAccountsFromEngine();
+    // Notes each registration report once the phone has handled it.
+    void RecordHandledReports();
+
+    // Account URI and status of every report the phone has handled, in order.
+    std::vector<std::pair<std::string, int>> handled_reports_;
 };

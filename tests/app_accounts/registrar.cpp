@@ -2,26 +2,32 @@
 
 using sua::test::header_value;
 
-std::string Registrar::NextRegister(std::chrono::milliseconds wait) const {
+std::string Registrar::NextRegister(std::chrono::milliseconds wait) {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return "";
         const std::string message = peer_.receive(left);
-        if (message.empty() || message.rfind("REGISTER ", 0) == 0) return message;
+        if (message.empty()) return "";
+        if (message.rfind("REGISTER ", 0) != 0) continue;
+        const auto [read_before, is_new] = transactions_.try_emplace(header_value(message, "Via"));
+        if (is_new) return message;
+        const Answered& answered = read_before->second;
+        if (!answered.response.empty()) peer_.send(answered.response, answered.to_port);
     }
 }
 
-void Registrar::Answer(const std::string& request, int code, unsigned to_port) const {
+void Registrar::Answer(const std::string& request, int code, unsigned to_port) {
     std::string extra;
     if (code == 200) extra = "Contact: " + header_value(request, "Contact") + ";expires=3600\r\n";
-    peer_.send("SIP/2.0 " + std::to_string(code) + " Answer\r\n" +
-                   "Via: " + header_value(request, "Via") + "\r\n" +
-                   "From: " + header_value(request, "From") + "\r\n" +
-                   "To: " + header_value(request, "To") + ";tag=registrar\r\n" +
-                   "Call-ID: " + header_value(request, "Call-ID") + "\r\n" +
-                   "CSeq: " + header_value(request, "CSeq") + "\r\n" + extra +
-                   "Content-Length: 0\r\n\r\n",
-               to_port);
+    const std::string response = "SIP/2.0 " + std::to_string(code) + " Answer\r\n" +
+                                 "Via: " + header_value(request, "Via") + "\r\n" +
+                                 "From: " + header_value(request, "From") + "\r\n" +
+                                 "To: " + header_value(request, "To") + ";tag=registrar\r\n" +
+                                 "Call-ID: " + header_value(request, "Call-ID") + "\r\n" +
+                                 "CSeq: " + header_value(request, "CSeq") + "\r\n" + extra +
+                                 "Content-Length: 0\r\n\r\n";
+    transactions_[header_value(request, "Via")] = Answered{response, to_port};
+    peer_.send(response, to_port);
 }

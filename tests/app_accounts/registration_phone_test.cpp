@@ -99,7 +99,9 @@ TEST_F(AccountRegistrationPhoneTest, ReportIsReadAsTheAccountWasWhenTheEngineMad
     // The minute tick registers again; the answer is reported, then the account is replaced
     // by a new one before the GUI thread handles the report.
     backend_->AdvanceClock(60000);
-    AnswerNextRegister(registrar, 403);
+    const std::string retry = registrar.NextRegister();
+    ASSERT_FALSE(retry.empty());
+    registrar.Answer(retry, 403, sua::transport_port());
     const auto until = std::chrono::steady_clock::now() + 5s;
     sua::AccInfo info;
     while ((sua::acc_get_info(g_accounts[0].acc_id, &info) != sua::SUCCESS || info.status != 403) &&

@@ -27,7 +27,7 @@ protected:
         backend_->SetResponder(responder);
         db_ = PrepareDatabaseOnFreePorts();
     }
-    void Register(const Registrar& registrar, size_t slot) {
+    void Register(Registrar& registrar, size_t slot) {
         ASSERT_NO_FATAL_FAILURE(AnswerNextRegister(registrar, 200));
         ASSERT_TRUE(PumpUntil([&] { return g_accounts[slot].registered; }));
     }
@@ -168,7 +168,7 @@ TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDef
     StartWith({{.server = first.server(), .user = "100", .is_default = true},
                {.server = third.server(), .user = "300"}});
     Register(first, 0);
-    third.NextRegister();  // not answered yet
+    const std::string third_register = third.NextRegister();  // not answered yet
 
     Notify(uikit::kNotifySetFocus, "stat_ext");
     EXPECT_EQ(g_paintManager->GetFocus(), Control("btn_dial"));
@@ -182,7 +182,8 @@ TEST_F(TrayPhoneTest, AccountMenuOffersRegisteredAccountsAndMakesTheChoiceTheDef
     EXPECT_EQ(items[3].text, "300@" + third.server());
     EXPECT_FALSE(items[3].enabled) << "not registered yet";
 
-    Register(third, 1);
+    third.Answer(third_register, 200, sua::transport_port());
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[1].registered; }));
     menu_choice_ = 501;
     Notify(uikit::kNotifySetFocus, "stat_ext");
     EXPECT_TRUE(backend_->Menus()[1].menu.items[3].enabled);

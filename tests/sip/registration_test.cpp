@@ -223,6 +223,41 @@ TEST_F(RegistrationTest, ReportsRunWithoutTheEngineLock) {
     EXPECT_TRUE(lock_was_free);
 }
 
+// A registrar slow to answer: deleting the account sends no second REGISTER beside the
+// unanswered one, whose answer then decides whether a binding is taken back.
+TEST_F(RegistrationTest, DeleteWhileRegisteringUnregistersOnlyAfterTheAnswerMadeABinding) {
+    struct AnswerCase {
+        int code;
+        bool unregisters;
+    };
+    const AnswerCase cases[] = {{200, true}, {404, false}};
+    for (const AnswerCase& c : cases) {
+        AccId acc = INVALID_ID;
+        ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
+        const std::string first = registrar.receive();
+        ASSERT_EQ(first.rfind("REGISTER ", 0), 0u) << first;
+        ASSERT_EQ(acc_del(acc), SUCCESS);
+        // Retransmissions of the first may come; nothing else.
+        auto next_new = [&](std::chrono::milliseconds wait) {
+            std::string message = registrar.receive(wait);
+            while (message == first) message = registrar.receive(wait);
+            return message;
+        };
+        EXPECT_EQ(next_new(std::chrono::milliseconds(300)), "") << c.code;
+
+        registrar.send(reply(first, c.code, "Answer", "Expires: 60\r\n"), port);
+        const std::string unregister = next_new(std::chrono::milliseconds(c.unregisters ? 3000 : 300));
+        if (c.unregisters) {
+            EXPECT_EQ(header_value(unregister, "Expires"), "0") << unregister;
+            EXPECT_EQ(header_value(unregister, "Call-ID"), header_value(first, "Call-ID"));
+            registrar.send(reply(unregister, 200, "OK"), port);
+        } else {
+            EXPECT_EQ(unregister, "") << c.code;
+        }
+    }
+    EXPECT_EQ(reports.count(), 0u) << "a deleted account reports nothing";
+}
+
 TEST_F(RegistrationTest, DestroyUnregistersAndGivesUpOnASilentRegistrar) {
     AccId acc = INVALID_ID;
     ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
