@@ -62,14 +62,11 @@ void RegisterLoadedSlot(size_t k) {
     }
 }
 
-void OnRegState(sua::AccId acc) {
-    sua::AccInfo info;
-    if (sua::acc_get_info(acc, &info) != sua::SUCCESS) return;
-    // Reports reach the GUI thread later than they happen; meanwhile the account id may have
-    // been given to a new account that has no answer yet.
+void OnRegState(const sua::AccInfo& info) {
     if (info.status == 0) return;
     for (AccountSlot& slot : g_accounts) {
-        if (slot.reg_srv.empty() || slot.acc_id != acc) continue;
+        // The id may have gone to another account since the report was made.
+        if (slot.reg_srv.empty() || slot.acc_id != info.id || SipAccountConfig(slot).id != info.acc_uri) continue;
         slot.registered = info.status == 200;
         const std::string_view label = RegStatusLabel(info.status, slot.is_enable);
         if (label == kStatusRetryCode) slot.status = FillSkinPattern(SkinText(label), std::to_string(info.status));

@@ -33,9 +33,9 @@ std::string_view RegStatusLabel(int status, bool enabled);
 // becomes the default when flagged so, whether or not the add worked) and shows the
 // registering text; a disabled slot stays out of the engine and shows the disabled text.
 void RegisterLoadedSlot(size_t k);
-// A registration report of the engine, run on the GUI thread: the slot holding the account
-// takes the new state and its text.
-void OnRegState(sua::AccId acc);
+// A registration report of the engine, run on the GUI thread with the account as it was when
+// reported: the slot holding that account takes the new state and its text.
+void OnRegState(const sua::AccInfo& info);
 
 // Every configured, enabled slot that is in the engine but not registered is deleted and added
 // again, unless the default account is a desk phone. Texts are left to the next report.

@@ -7,6 +7,7 @@
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"
 #include "app/calling/desk_phone_hooks.h"
+#include "app/calling/intercom_call.h"
 #include "app/calling/call_state_tables.h"
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
@@ -35,6 +36,12 @@ void ShowButtonsForTalking() {
     Screen().Show("btn_hang", true);
     Screen().Show("btn_connect", false);
     Screen().Show("btn_dial", false);
+}
+
+void ShowButtonsForNoCall() {
+    Screen().Show("btn_hang", false);
+    Screen().Show("btn_connect", false);
+    Screen().Show("btn_dial", true);
 }
 
 void SetAnsweredOfRow(const CallReport& report, HistoryAnswered answered) {
@@ -93,8 +100,10 @@ std::string OnConfirmed(const CallReport& report, int line) {
     PlayRing(false);
     SetLineIcon(line, LINE_TALKING);
     if (AnnouncementStands()) Screen().SetText("stat_callin_tag", kConnectedTag);
-    if (!IsCurrentLineCall(report.call)) return {};
+    // The row is the call's: a call that connects while the user looks at another line
+    // still talked.
     SetAnsweredOfRow(report, HISTORY_CONNECTED);
+    if (!IsCurrentLineCall(report.call)) return {};
     Screen().KillTimer(kTalkTimeTimerId);
     Screen().KillTimer(kLevelMeterTimerId);
     Screen().SetTimer(kTalkTimeTimerId, kTalkTimePeriodMs);
@@ -131,11 +140,27 @@ void OnDisconnected(const CallReport& report, int line) {
     }
     RewriteAnnouncement();
     SetLineIcon(line, LINE_IDLE);
-    if (!AnyLineBusy()) {
-        Screen().Show("btn_hang", false);
-        Screen().Show("btn_connect", false);
-        Screen().Show("btn_dial", true);
-    }
+    if (!AnyLineBusy()) ShowButtonsForNoCall();
+}
+
+// A call on no line that is not the intercom call: one refused as busy, a retired intercom
+// call, or one whose line the user freed before this late report came.
+bool IsCallOfNoLine(const CallReport& report) {
+    return FindLineOfCall(report.call) == -1 && !IsIntercomCall(report.info);
+}
+
+// Only its history row follows such a call (a call the user let go of may still connect
+// before it ends); while another call is on a line, the ring, the announcement and the
+// buttons are that call's.
+void OnStateOfCallOfNoLine(const CallReport& report) {
+    if (report.info.state == sua::INV_STATE_CONFIRMED) SetAnsweredOfRow(report, HISTORY_CONNECTED);
+    if (report.info.state != sua::INV_STATE_DISCONNECTED) return;
+    FinishHistoryRow(report.user_data, report.info.connect_duration);
+    ForgetRetiredIntercomCall(report.call);
+    if (AnyLineBusy()) return;
+    PlayRing(false);
+    RewriteAnnouncement();
+    ShowButtonsForNoCall();
 }
 
 // The status text that the state gives the current line's call.
@@ -176,6 +201,9 @@ void OnIncomingCall(const CallReport& report) {
     const std::string name = CallerName(report.info.remote_info);
     if (const std::optional<int> row_id = InsertIncomingHistoryRow(name, number))
         AttachHistoryRow(report.call, *row_id);
+    // The caller gave up before this report came: the row records the missed call, and no
+    // line takes a call that is gone.
+    if (!sua::call_is_active(report.call)) return;
     if (CurrentLineCall() == -1) {
         RingOnCurrentLine(g_currentLine, report, number, name);
     } else if (const int free_line = FindLineOfCall(-1); free_line != -1) {
@@ -187,6 +215,10 @@ void OnIncomingCall(const CallReport& report) {
 
 void OnCallState(const CallReport& report) {
     if (!report.has_info) return;
+    if (IsCallOfNoLine(report)) {
+        OnStateOfCallOfNoLine(report);
+        return;
+    }
     if (IsCurrentLineCall(report.call)) g_lines[static_cast<size_t>(g_currentLine)].state = report.info.state;
     const std::string status = ApplyState(report);
     if (!IsCurrentLineCall(report.call)) return;
@@ -196,6 +228,8 @@ void OnCallState(const CallReport& report) {
 
 void OnCallMediaState(const CallReport& report) {
     if (!report.has_info || report.info.media_status != sua::CALL_MEDIA_ACTIVE) return;
+    // Media of a call that is on no line, or has ended since, must not reach the sound device.
+    if (IsCallOfNoLine(report) || !sua::call_is_active(report.call)) return;
     const sua::ConfSlot slot = report.info.conf_slot;
     const bool bridged = DefaultAccountIsDeskPhone() && g_deskPhoneHooks.wire_media && g_deskPhoneHooks.wire_media(report.info);
     if (!bridged) {

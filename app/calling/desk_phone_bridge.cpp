@@ -31,10 +31,10 @@ void JoinCalls(sua::ConfSlot outside, sua::ConfSlot intercom) {
 void OnRemoteAnswered(const sua::CallInfo& outside) {
     g_remoteAnswered = true;
     ShowBridgeStatus("uistr_remote_ok");
-    // A desk phone still ringing for an earlier call is stopped, so only one intercom call
-    // is ever known.
-    HangUpIntercomCall();
-    g_intercomCallId = -1;
+    // A desk phone still ringing or talking for an earlier call is stopped; the desk flag was
+    // that call's, and its late end must not act on the new one.
+    RetireIntercomCall();
+    g_deskAnswered = false;
     if (!PlaceIntercomCall(outside.local_info))
         platform::MessageBox(g_mainWindow, Screen().Text("uistr_dial_local_err"), "", uikit::MB_ICONQUESTION);
 }
@@ -136,7 +136,7 @@ void OnDtmfDigit(sua::CallId call, int digit) {
 }
 
 void InstallDeskPhoneBridge() {
-    g_intercomCallId = -1;
+    ResetIntercomCalls();
     g_remoteAnswered = false;
     g_deskAnswered = false;
     g_deskPhoneHooks.on_confirmed = OnDeskPhoneCallConfirmed;

@@ -41,12 +41,13 @@ void ApplyDialBoxEdit(const DialBoxEdit& edit) {
     Screen().Show("edit_dialnum", edit.shown);
 }
 
-// Answers the current line's call unless it is already talking or is one the phone placed
-// (an outgoing call cannot be answered, and refusing must not cost the line its call).
+// Answers the current line's call unless it is already talking, already answered or is one the
+// phone placed (an outgoing call cannot be answered).
 bool AnswerCurrentLine() {
-    const LineRecord& record = g_lines[static_cast<size_t>(g_currentLine)];
-    if (record.state == sua::INV_STATE_CONFIRMED || record.placed_here) return true;
-    return sua::call_answer(CurrentLineCall(), kAnswerOk) == sua::SUCCESS;
+    LineRecord& record = g_lines[static_cast<size_t>(g_currentLine)];
+    if (record.state == sua::INV_STATE_CONFIRMED || record.placed_here || record.answered_here) return true;
+    record.answered_here = sua::call_answer(CurrentLineCall(), kAnswerOk) == sua::SUCCESS;
+    return record.answered_here;
 }
 
 bool PlaceCall(const std::string& number, std::string* destination) {
@@ -117,8 +118,8 @@ void DialOrAnswer() {
         if (number.empty()) return;
         succeeded = PlaceCall(number, &destination);
     }
+    // A refused answer leaves the call on its line: its own end frees the line.
     if (!succeeded) {
-        g_lineCallIds[static_cast<size_t>(g_currentLine)] = -1;
         sua::perror("main_dlg", "Error making/answer call", 0);
         sua::perror("main_dlg", destination.c_str(), 0);
     }

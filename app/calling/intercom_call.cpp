@@ -1,12 +1,21 @@
 #include "app/calling/intercom_call.h"
 
+#include <set>
+
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
+#include "app/calling/sip_uri_match.h"
 
 sua::CallId g_intercomCallId = -1;
 
+namespace {
+
+std::set<sua::CallId> g_retiredIntercomCalls;
+
+}  // namespace
+
 bool IsIntercomCall(const sua::CallInfo& info) {
-    return g_intercomCallId != -1 && info.id == g_intercomCallId && info.remote_info == info.local_info;
+    return g_intercomCallId != -1 && info.id == g_intercomCallId && SameSipUri(info.remote_info, info.local_info);
 }
 
 bool PlaceIntercomCall(const std::string& local_address) {
@@ -20,4 +29,20 @@ bool PlaceIntercomCall(const std::string& local_address) {
 
 void HangUpIntercomCall() {
     if (g_intercomCallId != -1) sua::call_hangup(g_intercomCallId, 0);
+}
+
+void RetireIntercomCall() {
+    if (g_intercomCallId == -1) return;
+    sua::call_hangup(g_intercomCallId, 0);
+    g_retiredIntercomCalls.insert(g_intercomCallId);
+    g_intercomCallId = -1;
+}
+
+bool IsRetiredIntercomCall(sua::CallId call) { return g_retiredIntercomCalls.count(call) != 0; }
+
+void ForgetRetiredIntercomCall(sua::CallId call) { g_retiredIntercomCalls.erase(call); }
+
+void ResetIntercomCalls() {
+    g_intercomCallId = -1;
+    g_retiredIntercomCalls.clear();
 }

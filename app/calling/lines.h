@@ -17,6 +17,7 @@ struct LineRecord {
     std::string number;  // dial-box text of the line
     int state = 0;       // last call state of the line's call, as the engine numbers it
     bool placed_here = false;  // the line's call is one the phone placed, not one it answers
+    bool answered_here = false;  // the user answered the line's call; a second answer does nothing
 };
 
 // One record per line, beside the line's call id (g_lineCallIds).

@@ -20,6 +20,15 @@ void Post(std::function<void()> work) {
     });
 }
 
+// Read when the engine reports: by the time the GUI thread handles the report, the account may
+// have been deleted and its id given to another.
+sua::AccInfo ReadAccountReport(sua::AccId acc) {
+    sua::AccInfo info;
+    if (sua::acc_get_info(acc, &info) != sua::SUCCESS) info = sua::AccInfo{};
+    info.id = acc;
+    return info;
+}
+
 }  // namespace
 
 sua::Callbacks QueuedEngineCallbacks() {
@@ -31,8 +40,8 @@ sua::Callbacks QueuedEngineCallbacks() {
         });
     };
     callbacks.on_reg_state = [](sua::AccId acc) {
-        Post([acc] {
-            if (g_engineEventHandlers.reg_state) g_engineEventHandlers.reg_state(acc);
+        Post([info = ReadAccountReport(acc)] {
+            if (g_engineEventHandlers.reg_state) g_engineEventHandlers.reg_state(info);
         });
     };
     return callbacks;

@@ -10,7 +10,8 @@
 // The call reports go to the call handlers (call_reports.h); these are the others.
 struct EngineEventHandlers {
     std::function<void(sua::CallId, int digit)> dtmf_digit;
-    std::function<void(sua::AccId)> reg_state;
+    // The account as the engine knew it when it reported (id set even when it knew none).
+    std::function<void(const sua::AccInfo&)> reg_state;
 };
 
 // The handlers of the areas that follow the engine's reports; unset ones are not called.

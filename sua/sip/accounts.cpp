@@ -95,10 +95,36 @@ void unregister_all(Endpoint& endpoint) {
     pending->wait(kUnregisterWait);
 }
 
+// The account as the report found it; acc_get_info inside the callback shows this, so that
+// an account deleted and added again meanwhile is not read in its place.
+thread_local const AccInfo* t_reported = nullptr;
+
+void read_info(AccId id, const Account& account, AccInfo* info) {
+    *info = AccInfo{};
+    info->id = id;
+    info->is_default = account.is_default;
+    info->acc_uri = account.config.id;
+    info->has_registration = account.registration != nullptr;
+    if (account.registration) {
+        info->expires = account.registration->expires_left();
+        info->status = account.registration->last_status();
+        if (info->status != 0) info->status_text = status_text(info->status);
+    }
+}
+
 void report_reg_state(AccId acc) {
     Endpoint& endpoint = Endpoint::instance();
+    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
     std::function<void(AccId)> callback = table().on_reg_state;
-    if (callback) endpoint.post([callback, acc] { callback(acc); });
+    const Account* account = find(acc);
+    if (!callback || !account) return;
+    AccInfo reported;
+    read_info(acc, *account, &reported);
+    endpoint.post([callback, acc, reported] {
+        t_reported = &reported;
+        callback(acc);
+        t_reported = nullptr;
+    });
 }
 
 }  // namespace
@@ -191,18 +217,13 @@ Status acc_del(AccId id) {
 
 Status acc_get_info(AccId id, AccInfo* info) {
     std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
+    if (info && sip::t_reported && sip::t_reported->id == id) {
+        *info = *sip::t_reported;
+        return SUCCESS;
+    }
     const sip::Account* account = sip::find(id);
     if (!account || !info) return account ? E_INVALID_ARG : E_NOT_FOUND;
-    *info = AccInfo{};
-    info->id = id;
-    info->is_default = account->is_default;
-    info->acc_uri = account->config.id;
-    info->has_registration = account->registration != nullptr;
-    if (account->registration) {
-        info->expires = account->registration->expires_left();
-        info->status = account->registration->last_status();
-        if (info->status != 0) info->status_text = status_text(info->status);
-    }
+    sip::read_info(id, *account, info);
     return SUCCESS;
 }
 

@@ -38,13 +38,15 @@ CallEngine::CallEngine(CallSignalling& signalling, CallMedia& media, CallEventQu
       max_calls_(std::min<unsigned>(max_calls, MAX_CALLS_LIMIT)) {}
 
 CallRecord* CallEngine::find(CallId call) {
-    if (call < 0 || call >= static_cast<CallId>(calls_.size())) return nullptr;
-    return calls_[call].get();
+    if (call < 0) return nullptr;
+    CallRecord* record = calls_[slot_of_call(call)].get();
+    return record && record->id == call ? record : nullptr;
 }
 
 const CallRecord* CallEngine::find(CallId call) const {
-    if (call < 0 || call >= static_cast<CallId>(calls_.size())) return nullptr;
-    return calls_[call].get();
+    if (call < 0) return nullptr;
+    const CallRecord* record = calls_[slot_of_call(call)].get();
+    return record && record->id == call ? record : nullptr;
 }
 
 CallRecord* CallEngine::find_by_dialog(const osip_message_t& request) {
@@ -63,11 +65,11 @@ std::optional<CallId> CallEngine::free_slot() const {
     return std::nullopt;
 }
 
-CallRecord& CallEngine::create_record(CallId id, AccId acc, bool outgoing) {
-    calls_[id] = std::make_unique<CallRecord>();
-    CallRecord& call = *calls_[id];
-    call.id = id;
+CallRecord& CallEngine::create_record(CallId slot, AccId acc, bool outgoing) {
+    calls_[slot] = std::make_unique<CallRecord>();
+    CallRecord& call = *calls_[slot];
     call.generation = next_generation_++;
+    call.id = call_id_of_slot(slot, call.generation);
     call.acc = acc;
     call.outgoing = outgoing;
     call.start_time = Clock::now();
@@ -102,7 +104,7 @@ void CallEngine::end_call(CallRecord& call, int status) {
 void CallEngine::release(CallId id, unsigned generation) {
     CallRecord* call = find(id);
     if (call && call->generation == generation && call->state == INV_STATE_DISCONNECTED) {
-        calls_[id].reset();
+        calls_[slot_of_call(id)].reset();
     }
 }
 
@@ -162,8 +164,8 @@ Status CallEngine::hangup(CallId id, unsigned code) {
 }
 
 void CallEngine::hangup_all() {
-    for (unsigned id = 0; id < calls_.size(); ++id) {
-        if (calls_[id]) hangup(static_cast<CallId>(id), 0);
+    for (const auto& call : calls_) {
+        if (call) hangup(call->id, 0);
     }
 }
 

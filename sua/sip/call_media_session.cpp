@@ -47,7 +47,7 @@ CallMediaStatus status_of(const SessionMedia& media, const NegotiatedStream& str
 
 std::string CallEngine::local_offer(CallRecord& call, MediaDirection direction) {
     RtpAddress rtp;
-    if (!media_.transport(call.id, &rtp)) return {};
+    if (!media_.transport(slot_of_call(call.id), &rtp)) return {};
     LocalSdp sdp = next_description(call.media, rtp, call.dialog.local_contact);
     sdp.codecs = media_.enabled_codecs();
     sdp.direction = direction;
@@ -57,7 +57,7 @@ std::string CallEngine::local_offer(CallRecord& call, MediaDirection direction) 
 
 std::string CallEngine::local_answer(CallRecord& call, const OfferChoice& choice) {
     RtpAddress rtp;
-    if (!media_.transport(call.id, &rtp)) return {};
+    if (!media_.transport(slot_of_call(call.id), &rtp)) return {};
     LocalSdp sdp = next_description(call.media, rtp, call.dialog.local_contact);
     sdp.codecs = {choice.stream.codec};
     sdp.telephone_event_pt = choice.stream.telephone_event_pt;
@@ -80,7 +80,7 @@ std::string CallEngine::offer_for_refusal(CallId slot, const std::string& contac
 void CallEngine::start_media(CallRecord& call, const NegotiatedStream& stream) {
     const MediaDirection direction = answer_direction(stream.remote_direction, call.media.local_hold);
     ConfSlot conf_slot = INVALID_ID;
-    if (media_.start_stream(call.id, call.id, stream, direction, &conf_slot) != SUCCESS) {
+    if (media_.start_stream(call.id, slot_of_call(call.id), stream, direction, &conf_slot) != SUCCESS) {
         call.media.status = CALL_MEDIA_ERROR;
         push(CallEvent::Kind::Media, call);
         return;

@@ -170,6 +170,17 @@ Result run_request(Result unavailable, Request request) {
     return result;
 }
 
+// Runs a request that reports nothing (reading a call, or its user data) under the engine
+// lock. It delivers no queued reports either: inside a callback that reads its call, they
+// would reach the app before the report being read.
+template <typename Result, typename Request>
+Result run_without_reports(Result unavailable, Request request) {
+    std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
+    std::shared_ptr<sip::CallModule> module = sip::module_locked();
+    if (!module) return unavailable;
+    return request(module->engine);
+}
+
 }  // namespace
 
 Status call_make_call(AccId acc, const std::string& dst_uri, unsigned options, void* user_data,
@@ -215,28 +226,28 @@ Status call_dial_dtmf(CallId call, const std::string& digits) {
 }
 
 Status call_get_info(CallId call, CallInfo* info) {
-    const Status status = run_request(
+    const Status status = run_without_reports(
         E_NOT_INITIALIZED, [&](CallEngine& engine) { return engine.get_info(call, info); });
     if (status == SUCCESS) sip::show_as_reported(call, info);
     return status;
 }
 
 Status call_set_user_data(CallId call, void* user_data) {
-    return run_request(E_NOT_INITIALIZED,
-                       [&](CallEngine& engine) { return engine.set_user_data(call, user_data); });
+    return run_without_reports(E_NOT_INITIALIZED,
+                               [&](CallEngine& engine) { return engine.set_user_data(call, user_data); });
 }
 
 void* call_get_user_data(CallId call) {
-    return run_request<void*>(nullptr,
-                              [&](CallEngine& engine) { return engine.get_user_data(call); });
+    return run_without_reports<void*>(nullptr,
+                                      [&](CallEngine& engine) { return engine.get_user_data(call); });
 }
 
 bool call_is_active(CallId call) {
-    return run_request(false, [&](CallEngine& engine) { return engine.is_active(call); });
+    return run_without_reports(false, [&](CallEngine& engine) { return engine.is_active(call); });
 }
 
 unsigned call_get_count() {
-    return run_request(0u, [](CallEngine& engine) { return engine.count(); });
+    return run_without_reports(0u, [](CallEngine& engine) { return engine.count(); });
 }
 
 }  // namespace sua

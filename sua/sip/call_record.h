@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,18 @@ struct SessionMedia {
     CallMediaStatus status = CALL_MEDIA_NONE;
     ConfSlot conf_slot = INVALID_ID;
 };
+
+// A slot of the call table serves the next call as soon as its call is released, while the
+// app may still hold reports of the call that had it. The id handed out adds the call's
+// generation to the slot, so one id never names two calls (it comes round again only after
+// some twenty million calls).
+constexpr CallId kIdGenerations = INT32_MAX / static_cast<CallId>(MAX_CALLS_LIMIT);
+
+inline CallId call_id_of_slot(CallId slot, unsigned generation) {
+    return static_cast<CallId>((generation - 1) % kIdGenerations) * static_cast<CallId>(MAX_CALLS_LIMIT) + slot;
+}
+
+inline CallId slot_of_call(CallId id) { return id % static_cast<CallId>(MAX_CALLS_LIMIT); }
 
 struct CallRecord {
     CallId id = INVALID_ID;

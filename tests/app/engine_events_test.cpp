@@ -24,9 +24,9 @@ TEST_F(EngineEventsTest, ReportsRunOnTheGuiThreadInTheOrderTheEngineGaveThem) {
     std::vector<int> seen;
     const std::thread::id gui = std::this_thread::get_id();
     bool all_on_gui = true;
-    g_engineEventHandlers.reg_state = [&](sua::AccId acc) {
+    g_engineEventHandlers.reg_state = [&](const sua::AccInfo& info) {
         all_on_gui = all_on_gui && std::this_thread::get_id() == gui;
-        seen.push_back(acc);
+        seen.push_back(info.id);
     };
     g_engineEventHandlers.dtmf_digit = [&](sua::CallId call, int) { seen.push_back(1000 + call); };
     const sua::Callbacks callbacks = QueuedEngineCallbacks();
@@ -50,7 +50,7 @@ TEST_F(EngineEventsTest, ReportsRunOnTheGuiThreadInTheOrderTheEngineGaveThem) {
 
 TEST_F(EngineEventsTest, ReportsQueuedBeforeTheStopNeverRun) {
     int runs = 0;
-    g_engineEventHandlers.reg_state = [&](sua::AccId) { ++runs; };
+    g_engineEventHandlers.reg_state = [&](const sua::AccInfo&) { ++runs; };
     const sua::Callbacks callbacks = QueuedEngineCallbacks();
     callbacks.on_reg_state(1);
     StopEngineEvents();

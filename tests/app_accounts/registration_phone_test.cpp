@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
@@ -87,6 +88,36 @@ TEST_F(AccountRegistrationPhoneTest, StatusTickRepaintsOnlyTheLabelThatChanged) 
     EXPECT_EQ(Text("account_status"), "Offline");
     EXPECT_EQ(backend_->TakeInvalidated(window_), std::vector<uikit::UiRect>{Control("account_status")->GetPos()});
     EXPECT_FALSE(window_->m_pm.IsUpdateNeeded());
+}
+
+TEST_F(AccountRegistrationPhoneTest, ReportIsReadAsTheAccountWasWhenTheEngineMadeIt) {
+    Registrar registrar;
+    StartWith({{registrar.server(), "100", true, true}});
+    AnswerNextRegister(registrar, 404);
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[0].status == "Account Error"; }));
+
+    // The minute tick registers again; the answer is reported, then the account is replaced
+    // by a new one before the GUI thread handles the report.
+    backend_->AdvanceClock(60000);
+    AnswerNextRegister(registrar, 403);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    sua::AccInfo info;
+    while ((sua::acc_get_info(g_accounts[0].acc_id, &info) != sua::SUCCESS || info.status != 403) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(info.status, 403);
+    sua::acc_del(g_accounts[0].acc_id);
+    g_accounts[0].acc_id = AddSipAccount(g_accounts[0]);
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[0].status == "Password Error"; }));
+
+    // A report made for an account the slot no longer holds, though the id is the same.
+    sua::AccInfo earlier;
+    earlier.id = g_accounts[0].acc_id;
+    earlier.acc_uri = "sip:100@127.0.0.1:1";
+    earlier.status = 200;
+    OnRegState(earlier);
+    EXPECT_EQ(g_accounts[0].status, "Password Error");
+    EXPECT_FALSE(g_accounts[0].registered);
 }
 
 TEST_F(AccountRegistrationPhoneTest, StartupAddsEnabledRowsAndTheLastFlaggedOneIsTheDefault) {

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
+#include "app/calling/call_history_rows.h"
 #include "app/calling/dialling.h"
 #include "app/calling/key_input.h"
 #include "app/calling/key_tone.h"
@@ -299,6 +302,101 @@ TEST_F(CallingEngineTest, DialButtonEnterAndEscapeWithoutACall) {
     EXPECT_EQ(g_ringPlayerId, -1);
     EXPECT_EQ(screen.Text("edit_dialnum"), "");
     EXPECT_EQ(screen.Buttons(), buttons);
+}
+
+// ----- Late reports and double presses: the GUI thread is held back while the engine goes on -----
+
+// The peer's CANCEL of an INVITE it sent.
+std::string CancelOf(const std::string& invite) {
+    std::string head = invite.substr(0, invite.find("\r\n\r\n") + 2);
+    head.replace(0, std::string("INVITE").size(), "CANCEL");
+    head.replace(head.find("CSeq: 1 INVITE"), std::string("CSeq: 1 INVITE").size(), "CSeq: 1 CANCEL");
+    head.erase(head.find("Content-Type:"), head.find("\r\n", head.find("Content-Type:")) + 2 - head.find("Content-Type:"));
+    head.replace(head.find("Content-Length:"), std::string::npos, "Content-Length: 0\r\n\r\n");
+    return head;
+}
+
+bool AnyLineBusyBut(int index) {
+    for (int i = 0; i < LINE_COUNT; ++i)
+        if (i != index && g_lineCallIds[static_cast<size_t>(i)] != -1) return true;
+    return false;
+}
+
+// Waits, without running the GUI's queue, until the engine holds that many calls.
+bool EngineHoldsCalls(unsigned count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sua::call_get_count() != count) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(CallingEngineTest, LateEndOfTheLastCallLeavesTheNextCallOnItsLine) {
+    EstablishedOutgoingCall();
+    // The user ends the call and dials again before the GUI thread hears of the end.
+    HangUp();
+    const std::string bye = receive_starting(peer, "BYE ");
+    ASSERT_FALSE(bye.empty());
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
+    ASSERT_TRUE(EngineHoldsCalls(0));
+    const std::string invite = DialFromBox("201");
+    ASSERT_FALSE(invite.empty());
+    const sua::CallId next_call = g_lineCallIds[0];
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+
+    ASSERT_TRUE(Pump([&] { return Status() == "Ringing.."; }));
+    gui.PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(g_lineCallIds[0], next_call);
+    EXPECT_EQ(screen.Buttons(), "hang");
+    EXPECT_FALSE(OnKeyDown(0x1B, false));
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    EXPECT_EQ(header_value(cancel, "Call-ID"), header_value(invite, "Call-ID"));
+}
+
+TEST_F(CallingEngineTest, LateRingOfACancelledCallerLeavesTheNextCallAlone) {
+    const std::string gone_invite = InviteFromPeer("in-gone", "2001", "");
+    peer.send(gone_invite, port);
+    ASSERT_TRUE(EngineHoldsCalls(1));
+    peer.send(CancelOf(gone_invite), port);
+    ASSERT_TRUE(EngineHoldsCalls(0));
+    // The user dials before the GUI thread heard of the caller at all.
+    const std::string invite = DialFromBox("201");
+    ASSERT_FALSE(invite.empty());
+    const sua::CallId dialled = g_lineCallIds[0];
+    const int dialled_row = LastHistoryId();
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+
+    ASSERT_TRUE(Pump([&] { return Status() == "Ringing.."; }));
+    gui.PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(g_lineCallIds[0], dialled);
+    EXPECT_FALSE(AnyLineBusyBut(0));
+    EXPECT_EQ(HistoryRow(dialled_row), "1 2 0");
+    EXPECT_EQ(QueryText(dir.File("db"), "select type || ' ' || answered || ' ' || number from history where id>" +
+                                            std::to_string(dialled_row)),
+              "2 0 2001");
+    EXPECT_EQ(sua::call_get_user_data(dialled), HistoryRowUserData(dialled_row));
+
+    EXPECT_FALSE(OnKeyDown(0x1B, false));
+    EXPECT_EQ(header_value(receive_starting(peer, "CANCEL "), "Call-ID"), header_value(invite, "Call-ID"));
+}
+
+TEST_F(CallingEngineTest, SecondEnterOnARingingCallChangesNothing) {
+    ASSERT_EQ(status_code(PeerCalls("in-twice")), 180);
+    ASSERT_TRUE(Pump([&] { return Status() == "Ringing.."; }));
+    const sua::CallId call = g_lineCallIds[0];
+    EXPECT_TRUE(OnKeyDown(0x0D, false));
+    EXPECT_TRUE(OnKeyDown(0x0D, false));
+    const std::string ok = receive_starting(peer, "SIP/2.0 200");
+    ASSERT_FALSE(ok.empty());
+    PeerDialog dialog{"in-twice", header_value(ok, "From"), header_value(ok, "To"), EngineUri(), peer.port(), 1};
+    peer.send(dialog.request("ACK", "ack1", "", 1), port);
+    ASSERT_TRUE(Pump([&] { return g_lines[0].state == sua::INV_STATE_CONFIRMED; }));
+    EXPECT_EQ(g_lineCallIds[0], call);
+    EXPECT_EQ(HistoryRow(LastHistoryId()), "2 1 0");
+
+    EXPECT_FALSE(OnKeyDown(0x1B, false));
+    EXPECT_EQ(header_value(receive_starting(peer, "BYE "), "Call-ID"), "in-twice");
 }
 
 }  // namespace

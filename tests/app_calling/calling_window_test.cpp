@@ -106,4 +106,28 @@ TEST_F(CallingWindowTest, ButtonsAndLineOptionsReachTheirOperations) {
     EXPECT_TRUE(receive_starting(peer_, "INVITE ", std::chrono::milliseconds(100)).empty());
 }
 
+TEST_F(CallingWindowTest, KeysTypedIntoATextFieldStayInTheField) {
+    for (int vk : {int{'2'}, int{'0'}, int{'0'}, uikit::VK_RETURN}) Key(vk);
+    const std::string invite = receive_starting(peer_, "INVITE ");
+    ASSERT_FALSE(invite.empty());
+    peer_.send(respond(invite, 180, "Ringing", peer_.port()), kSipPort);
+    ASSERT_TRUE(PumpUntil([&] { return Text("stat_callout") == "Ringing.."; }));
+
+    Notify(uikit::kNotifyClick, "directory");
+    uikit::CControlUI* search = Control("addr_key");
+    search->SetFocus();
+    backend_->TypeText(*window_, "57");
+    for (int vk : {uikit::VK_ESCAPE, int{'9'}, uikit::VK_BACK}) Key(vk);
+    EXPECT_EQ(search->GetText(), "5");
+    EXPECT_EQ(Text("edit_dialnum"), "200");
+    EXPECT_TRUE(AnyLineBusy());
+    EXPECT_TRUE(receive_starting(peer_, "CANCEL ", std::chrono::milliseconds(200)).empty());
+
+    // Out of the field, Escape is the window's again.
+    Control("line_1")->SetFocus();
+    Key(uikit::VK_ESCAPE);
+    EXPECT_FALSE(receive_starting(peer_, "CANCEL ").empty());
+    EXPECT_FALSE(AnyLineBusy());
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/calling/lines.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/calls/peer_process.h"
+#include "tests/calls/scripted_peer.h"
 
 namespace {
 
@@ -151,8 +152,9 @@ TEST_F(DeskPhoneBridgeTest, AnsweredDeskPhoneTakesTheOutsideCallOffTheSoundDevic
 
     // Digits keyed on the desk phone reach the outside party; the outside party's own digits
     // go nowhere.
-    desk_.send("dtmf " + std::to_string(desk_call_) + " 5");
-    EXPECT_TRUE(OutsideSees("dtmf " + std::to_string(outside_call) + " 5"));
+    desk_.send("dtmf " + std::to_string(desk_call_) + " 59#");
+    for (const char* digit : {"5", "9", "#"})
+        EXPECT_TRUE(OutsideSees("dtmf " + std::to_string(outside_call) + " " + digit)) << digit;
     outside_.send("dtmf " + std::to_string(outside_call) + " 7");
     PumpFor(std::chrono::milliseconds(600));
     EXPECT_EQ(desk_.wait_for("dtmf ", std::chrono::milliseconds(0)), "");
@@ -271,6 +273,43 @@ TEST_F(DeskPhoneBridgeTest, NextAnsweredCallStopsTheDeskPhoneStillRingingForTheL
     EXPECT_TRUE(DeskSees(first_ring, sua::INV_STATE_DISCONNECTED));
     DeskAnswers();
     EXPECT_TRUE(PumpUntil([] { return SpeakerLevel() == 0; }));
+}
+
+// The exchange hands an outside call to the phone with its own way of printing the extension
+// in To: a display name and a URI parameter. The answered call still rings the desk phone, and
+// the desk phone's answer is known as the intercom call's.
+TEST_F(DeskPhoneBridgeTest, OutsideCallFromAnExchangeWithANamedToReachesTheDeskPhone) {
+    using namespace sua::test;
+    SipPeer exchange;
+    const std::string exchange_port = std::to_string(exchange.port());
+    const std::string to = "\"Desk 100\" <" + desk_.uri("100") + ";transport=udp>";
+    std::string head = "INVITE sip:100@127.0.0.1:" + std::to_string(sip_port_) + " SIP/2.0\r\n";
+    head += "Via: SIP/2.0/UDP 127.0.0.1:" + exchange_port + ";rport;branch=z9hG4bKex1\r\n";
+    head += "Max-Forwards: 70\r\n";
+    head += "From: <sip:2001@127.0.0.1:" + exchange_port + ">;tag=" + kPeerTag + "\r\n";
+    head += "To: " + to + "\r\nCall-ID: ex-1\r\nCSeq: 1 INVITE\r\n";
+    head += "Contact: <sip:2001@127.0.0.1:" + exchange_port + ">\r\n";
+    exchange.send(with_body(head, peer_sdp(static_cast<unsigned>(peer_rtp_ports_ + 2 * kPeerRtpPorts), "0 8 101")),
+                  static_cast<unsigned>(sip_port_));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLineCall() != -1; }));
+
+    DialOrAnswer();
+    const std::string ok = receive_starting(exchange, "SIP/2.0 200");
+    ASSERT_FALSE(ok.empty());
+    PeerDialog dialog{"ex-1", header_value(ok, "From"), header_value(ok, "To"),
+                      "sip:100@127.0.0.1:" + std::to_string(sip_port_), exchange.port(), 1};
+    exchange.send(dialog.request("ACK", "exack", "", 1), static_cast<unsigned>(sip_port_));
+    ASSERT_TRUE(PumpUntil([&] { return Text("stat_inter") == "Remote connected"; }));
+    desk_call_ = RingingDeskCall();
+    ASSERT_GE(desk_call_, 0);
+    DeskAnswers();
+    EXPECT_TRUE(g_deskAnswered);
+
+    HangUp();
+    EXPECT_TRUE(DeskSees(desk_call_, sua::INV_STATE_DISCONNECTED));
+    const std::string bye = receive_starting(exchange, "BYE ");
+    ASSERT_FALSE(bye.empty());
+    exchange.send(respond(bye, 200, "OK", exchange.port()), static_cast<unsigned>(sip_port_));
 }
 
 }  // namespace

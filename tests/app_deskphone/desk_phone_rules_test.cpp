@@ -8,6 +8,7 @@
 #include "app/calling/desk_phone_bridge.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
+#include "app/calling/sip_uri_match.h"
 #include "tests/app_calling/fake_screen.h"
 #include "uikit/headless/headless_backend.h"
 #include "uikit/kit.h"
@@ -62,7 +63,13 @@ TEST_F(DeskPhoneRulesTest, IntercomCallIsTheOwnCallToItsOwnAddress) {
     };
     const Case cases[] = {
         {"the placed call to the own address", 4, Call(4, kOwnAddress, kOwnAddress), true},
-        {"the placed call, ends printed differently", 4, Call(4, kOwnAddress, "<sip:100@127.0.0.1:5071>"), false},
+        {"the exchange's To with a name, a tag and a parameter", 4,
+         Call(4, kOwnAddress, "\"Desk 100\" <sip:100@127.0.0.1:5070;transport=UDP>;tag=9x"), true},
+        {"an escaped user", 4, Call(4, kOwnAddress, "<sip:%31%300@127.0.0.1:5070>"), true},
+        {"another port", 4, Call(4, kOwnAddress, "<sip:100@127.0.0.1:5071>"), false},
+        {"no port against an explicit one", 4, Call(4, kOwnAddress, "<sip:100@127.0.0.1>"), false},
+        {"another user", 4, Call(4, kOwnAddress, "<sip:101@127.0.0.1:5070>"), false},
+        {"a user parameter in one only", 4, Call(4, kOwnAddress, "<sip:100@127.0.0.1:5070;user=phone>"), false},
         {"a caller whose From equals its To", 4, Call(6, kOwnAddress, kOwnAddress), false},
         {"no intercom call placed", -1, Call(-1, kOwnAddress, kOwnAddress), false},
     };
@@ -105,6 +112,59 @@ TEST_F(DeskPhoneRulesTest, OutsideCallsOnOtherLinesLeaveTheBridgeAlone) {
     EXPECT_FALSE(g_remoteAnswered);
     EXPECT_EQ(screen_.Text("stat_inter"), "");
     EXPECT_TRUE(backend_->MessageBoxes().empty());
+}
+
+TEST_F(DeskPhoneRulesTest, SipUrisCompareByTheirParts) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"sip:100@pbx.example:5060", "\"Desk\" <sip:100@PBX.example:5060>;tag=1", true},
+        {"<sip:%31%300@pbx>", "sip:100@pbx", true},
+        {"<SIP:100@pbx;transport=udp>", "<sip:100@pbx>", true},
+        {"<sip:100@pbx;transport=udp>", "<sip:100@pbx;transport=tcp>", false},
+        {"<sip:100@pbx;maddr=10.0.0.1>", "<sip:100@pbx>", false},
+        {"<sip:Alice@pbx>", "<sip:alice@pbx>", false},
+        {"<sips:100@pbx>", "<sip:100@pbx>", false},
+        {"<sip:100@[::1]:5060>", "<sip:100@[::1]:5060>", true},
+        {"<sip:100@[::1]>", "<sip:100@[::1]:5060>", false},
+        {"<sip:100:secret@pbx>", "<sip:100@pbx>", true},
+        {"<sip:pbx>", "<sip:pbx>", true},
+        {"", "", false},
+        {"<sip:100@", "<sip:100@", false},
+        {"tel:100", "tel:100", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameSipUri(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(SameSipUri(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+}
+
+TEST_F(DeskPhoneRulesTest, LateEndOfAReplacedIntercomCallLeavesTheNextOneAlone) {
+    uikit::headless::Responder responder;
+    responder.message_box = [](const uikit::headless::MessageBoxCall&) { return uikit::IDCANCEL; };
+    backend_->SetResponder(responder);
+    // The last outside call was bridged to the desk phone by intercom call 4.
+    g_remoteAnswered = true;
+    g_deskAnswered = true;
+    g_intercomCallId = 4;
+    // The next outside call is answered before the end of call 4 is reported; the phone then
+    // rings the desk phone again with call 9.
+    g_lineCallIds[0] = 8;
+    OnDeskPhoneCallConfirmed(Call(8, kOwnAddress, "<sip:2001@127.0.0.1:5080>"));
+    EXPECT_TRUE(IsRetiredIntercomCall(4));
+    g_intercomCallId = 9;
+    const size_t boxes_before = backend_->MessageBoxes().size();
+
+    OnDeskPhoneCallDisconnected(Call(4, kOwnAddress, kOwnAddress));
+    EXPECT_FALSE(g_deskAnswered);
+    // Call 9 goes unanswered: the user is asked to ring again, and the outside call stays.
+    OnDeskPhoneCallDisconnected(Call(9, kOwnAddress, kOwnAddress));
+    ASSERT_EQ(backend_->MessageBoxes().size(), boxes_before + 1);
+    EXPECT_EQ(backend_->MessageBoxes().back().text, "Retry?");
+    EXPECT_TRUE(g_remoteAnswered);
+    EXPECT_EQ(screen_.Text("stat_inter"), "Remote connected");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The engine's calls against a peer scripted message by message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -199,6 +200,15 @@ TEST_F(CallSignallingTest, IncomingCallRingsAnswersAndHangsUpWithBye) {
     const std::string bye = receive_starting(peer, "BYE sip:2001@127.0.0.1");
     ASSERT_FALSE(bye.empty());
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+    // Each callback reads its call, which must not let the end overtake the media's stop.
+    const std::vector<CallReport> all = reports.all();
+    const auto media_stopped = std::find_if(all.begin(), all.end(), [&](const CallReport& r) {
+        return r.call == call && r.kind == CallReport::Media && r.media == CALL_MEDIA_NONE;
+    });
+    const auto ended = std::find_if(all.begin(), all.end(), [&](const CallReport& r) {
+        return r.call == call && r.kind == CallReport::State && r.state == INV_STATE_DISCONNECTED;
+    });
+    EXPECT_LT(media_stopped, ended);
 }
 
 TEST_F(CallSignallingTest, UnacknowledgedAnswerIsRepeated) {

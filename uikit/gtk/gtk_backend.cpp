@@ -309,8 +309,9 @@ private:
         auto* self = static_cast<GtkNativeWindow*>(data);
         g_keys.From(event->state);
         if (self->entry_active_ && gtk_widget_has_focus(self->entry_)) {
-            // The entry takes text keys; Tab, Enter and Escape still reach the window.
-            if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_Escape) return FALSE;
+            // Keys typed into a text field are the field's (Escape there must never reach the
+            // window's call keys); only Tab moves on through the window.
+            if (event->keyval != GDK_KEY_Tab) return FALSE;
         }
         int vk = VirtualKeyOf(event);
         if (vk != 0) self->owner_.SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);

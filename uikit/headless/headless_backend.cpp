@@ -7,6 +7,41 @@
 namespace uikit::headless {
 namespace {
 
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::size_t CharCount(const std::string& utf8) {
+    std::size_t count = 0;
+    for (char byte : utf8)
+        if (!IsContinuation(byte)) ++count;
+    return count;
+}
+
+// Enter activates the entry and Backspace erases its last character; other keys do nothing
+// there, and none reaches the window.
+void EntryKey(HeadlessBackend::TextEntry& entry, int vk) {
+    if (vk == VK_RETURN && entry.request.on_return) {
+        entry.request.on_return();
+    } else if (vk == VK_BACK && !entry.request.read_only && !entry.text.empty()) {
+        std::size_t cut = entry.text.size() - 1;
+        while (cut > 0 && IsContinuation(entry.text[cut])) --cut;
+        entry.text.resize(cut);
+        if (entry.request.on_changed) entry.request.on_changed(entry.text);
+    }
+}
+
+void EntryText(HeadlessBackend::TextEntry& entry, const std::string& utf8) {
+    if (entry.request.read_only) return;
+    std::size_t count = CharCount(entry.text);
+    for (std::size_t i = 0; i < utf8.size() && count < static_cast<std::size_t>(entry.request.max_chars);) {
+        std::size_t next = i + 1;
+        while (next < utf8.size() && IsContinuation(utf8[next])) ++next;
+        entry.text += utf8.substr(i, next - i);
+        ++count;
+        i = next;
+    }
+    if (entry.request.on_changed) entry.request.on_changed(entry.text);
+}
+
 class HeadlessWindow : public NativeWindow {
 public:
     HeadlessWindow(HeadlessBackend& backend, CWindowWnd& window, const UiRect& rect)
@@ -48,8 +83,8 @@ public:
         backend_.SetWindowTimer(&window_, id, elapse_ms);
     }
     void KillTimer(UINT id) override { backend_.KillWindowTimer(&window_, id); }
-    void BeginTextEntry(const TextEntryRequest&) override {}
-    void EndTextEntry() override {}
+    void BeginTextEntry(const TextEntryRequest& request) override { backend_.BeginTextEntry(&window_, request); }
+    void EndTextEntry() override { backend_.EndTextEntry(&window_); }
     void SetToolTip(const std::string&) override {}
 
 private:
@@ -169,12 +204,27 @@ void HeadlessBackend::Wheel(CWindowWnd& window, UiPoint point, int delta) {
     window.SendMessage(WM_MOUSEWHEEL, wParam, MAKELPARAM_XY(screen.x, screen.y));
 }
 
+void HeadlessBackend::BeginTextEntry(CWindowWnd* window, const TextEntryRequest& request) {
+    entries_[window] = {request, request.text};
+}
+
+void HeadlessBackend::EndTextEntry(CWindowWnd* window) { entries_.erase(window); }
+
 void HeadlessBackend::KeyDown(CWindowWnd& window, int vk) {
+    auto entry = entries_.find(&window);
+    if (entry != entries_.end() && vk != VK_TAB) {
+        EntryKey(entry->second, vk);
+        return;
+    }
     window.SendMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
     window.SendMessage(WM_KEYUP, static_cast<WPARAM>(vk), 0);
 }
 
 void HeadlessBackend::TypeText(CWindowWnd& window, const std::string& utf8) {
+    if (auto entry = entries_.find(&window); entry != entries_.end()) {
+        EntryText(entry->second, utf8);
+        return;
+    }
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto byte = static_cast<unsigned char>(utf8[i]);
@@ -260,6 +310,7 @@ std::vector<UiRect> HeadlessBackend::TakeInvalidated(const CWindowWnd* window) {
 }
 
 void HeadlessBackend::ForgetWindow(CWindowWnd* window) {
+    entries_.erase(window);
     for (auto it = timers_.begin(); it != timers_.end();) {
         it = it->first.first == window ? timers_.erase(it) : std::next(it);
     }

@@ -78,6 +78,8 @@ public:
     void DoubleClick(CWindowWnd& window, UiPoint point);
     void MouseMove(CWindowWnd& window, UiPoint point);
     void Wheel(CWindowWnd& window, UiPoint point, int delta);
+    // While an edit control of the window has its text entry, keys and text go to that entry,
+    // as a desktop entry takes them: only Tab still reaches the window.
     void KeyDown(CWindowWnd& window, int vk);
     void TypeText(CWindowWnd& window, const std::string& utf8);
 
@@ -108,6 +110,13 @@ public:
     void KillWindowTimer(CWindowWnd* window, UINT id);
     void NoteInvalidated(const CWindowWnd* window, const UiRect& rect);
     void ForgetWindow(CWindowWnd* window);
+    // The text entry of a focused edit control, with the text typed into it so far.
+    struct TextEntry {
+        TextEntryRequest request;
+        std::string text;
+    };
+    void BeginTextEntry(CWindowWnd* window, const TextEntryRequest& request);
+    void EndTextEntry(CWindowWnd* window);
 
 private:
     struct Timer {
@@ -128,6 +137,7 @@ private:
     UiRect work_area_{0, 0, 1280, 1024};
     UiPoint cursor_;
     std::map<int, bool> keys_down_;
+    std::map<CWindowWnd*, TextEntry> entries_;
     bool open_uri_result_ = true;
     bool tray_embedded_ = true;
     std::function<void()> on_end_;
