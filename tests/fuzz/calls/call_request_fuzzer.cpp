@@ -31,6 +31,7 @@ public:
     sua::Status resend_response(MessagePtr) override { return sua::SUCCESS; }
     TimerId start_timer(unsigned, std::function<void()>) override { return 1; }
     void cancel_timer(TimerId) override {}
+    bool on_owner_thread() const override { return true; }
 
     std::string local_tag;  // our tag in the answered call's dialog
 };
