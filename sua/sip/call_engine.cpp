@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 #include "sua/log.h"
+#include "sua/media/dtmf_event.h"
 #include "sua/sip/dialog_message.h"
 #include "sua/sip/message_builder.h"
 
@@ -178,11 +178,14 @@ Status CallEngine::dial_dtmf(CallId id, const std::string& digits) {
     CallRecord* call = find(id);
     if (!call || call->state == INV_STATE_DISCONNECTED) return E_INVALID_OP;
     if (digits.empty()) return E_INVALID_ARG;
+    std::vector<uint8_t> events;
     for (char digit : digits) {
-        if (!std::strchr("0123456789*#ABCDabcd", digit) || digit == '\0') return E_INVALID_DTMF;
+        const int event = media::dtmf_event_of_digit(digit);
+        if (event < 0) return E_INVALID_DTMF;
+        events.push_back(static_cast<uint8_t>(event));
     }
     if (!call->media.stream) return E_INVALID_OP;
-    return media_.send_dtmf(id, digits);
+    return media_.send_dtmf(id, events);
 }
 
 Status CallEngine::get_info(CallId id, CallInfo* info) const {

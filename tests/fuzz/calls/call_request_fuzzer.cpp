@@ -50,7 +50,7 @@ public:
         *conf_slot = 1;
         return sua::SUCCESS;
     }
-    sua::Status send_dtmf(sua::CallId, const std::string&) override { return sua::SUCCESS; }
+    sua::Status send_dtmf(sua::CallId, const std::vector<uint8_t>&) override { return sua::SUCCESS; }
     void stop_stream(sua::CallId) override {}
 };
 
