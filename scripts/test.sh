@@ -10,8 +10,9 @@ bash scripts/install-deps.sh
 bash scripts/build.sh "$flavour"
 dir=build
 [ "$flavour" = sanitize ] && dir=build-sanitize
-# Leaks count; the desktop libraries' process-long caches are suppressed.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leaks count; the desktop libraries' process-long caches are suppressed. ALSA unloads its
+# plugins before the leak check, so only a full unwind at each allocation still names libasound.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p artifacts

@@ -218,28 +218,62 @@ bool UiCanvas::DrawImage(const UiRect& control_rect, const ImageSpec& spec) {
     return true;
 }
 
-void UiCanvas::DrawText(const UiRect& rect, std::string_view text, UiColor color, int font,
-                        UINT style, bool html, std::vector<UiRect>* link_rects) {
-    if (text.empty() || rect.IsEmpty()) return;
+namespace {
+
+// The Pango layout of a text as the kit shows it: valid UTF-8, markup rendered with `html`.
+Layout TextLayout(cairo_t* cr, CPaintManagerUI& manager, std::string_view text, int font, bool html,
+                  StyledText& styled) {
     // Pango takes only valid UTF-8; broken sequences show as replacement characters.
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
     std::string checked(valid);
     g_free(valid);
-    Layout layout(pango_cairo_create_layout(cr_));
-    StyledText styled;
+    Layout layout(pango_cairo_create_layout(cr));
     if (html) {
-        BuildStyled(ParseInlineMarkup(checked), manager_, font, styled);
+        BuildStyled(ParseInlineMarkup(checked), manager, font, styled);
     } else {
         styled.text = std::move(checked);
     }
-    PangoFontDescription* desc = Describe(manager_.GetFont(font), false, false);
+    PangoFontDescription* desc = Describe(manager.GetFont(font), false, false);
     pango_layout_set_font_description(layout.get(), desc);
     pango_font_description_free(desc);
     pango_layout_set_text(layout.get(), styled.text.data(), static_cast<int>(styled.text.size()));
     pango_layout_set_attributes(layout.get(), styled.attrs);
+    return layout;
+}
+
+void WrapToWidth(PangoLayout* layout, int width) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+}
+
+}  // namespace
+
+UiSize UiCanvas::MeasureText(CPaintManagerUI& manager, std::string_view text, int font, UINT style, bool html,
+                             int width) {
+    if (text.empty()) return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    UiSize size;
+    {
+        StyledText styled;
+        Layout layout = TextLayout(cr, manager, text, font, html, styled);
+        if (style & DT_WORDBREAK) WrapToWidth(layout.get(), width);
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+        size = {logical.width, ink.height};
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return size;
+}
+
+void UiCanvas::DrawText(const UiRect& rect, std::string_view text, UiColor color, int font,
+                        UINT style, bool html, std::vector<UiRect>* link_rects) {
+    if (text.empty() || rect.IsEmpty()) return;
+    StyledText styled;
+    Layout layout = TextLayout(cr_, manager_, text, font, html, styled);
     if (style & DT_WORDBREAK) {
-        pango_layout_set_width(layout.get(), rect.Width() * PANGO_SCALE);
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        WrapToWidth(layout.get(), rect.Width());
     } else if (style & DT_END_ELLIPSIS) {
         pango_layout_set_width(layout.get(), rect.Width() * PANGO_SCALE);
         pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);

@@ -33,6 +33,11 @@ public:
     void DrawText(const UiRect& rect, std::string_view text, UiColor color, int font, UINT style,
                   bool html, std::vector<UiRect>* link_rects = nullptr);
 
+    // The size a text takes as DrawText lays it out, before any ellipsis: on one line, or with
+    // DT_WORDBREAK wrapped to `width`. The width is the laid-out one, the height that of the ink.
+    static UiSize MeasureText(CPaintManagerUI& manager, std::string_view text, int font, UINT style,
+                              bool html, int width);
+
     // Clipping to a rectangle until the matching PopClip.
     void PushClip(const UiRect& rect);
     void PopClip();

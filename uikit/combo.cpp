@@ -11,6 +11,9 @@
 
 namespace uikit {
 
+// The chosen row's text on the closed combo; a name wider than the box ends in an ellipsis.
+constexpr UINT kFaceStyle = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+
 std::string CComboUI::GetClass() const { return "ComboUI"; }
 
 bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
@@ -129,6 +132,15 @@ void CComboUI::DoEvent(TEventUI& event) {
     }
 }
 
+std::optional<TextFit> CComboUI::MeasureTextFit(CPaintManagerUI& manager) const {
+    const CControlUI* row = GetItemAt(cur_sel_);
+    if (!row || row->GetText().empty()) return std::nullopt;
+    const UiRect room = pos_.Deflate(text_padding_);
+    return TextFit{row->GetText(),
+                   UiCanvas::MeasureText(manager, row->GetText(), style_.font, kFaceStyle, style_.show_html, room.Width()),
+                   {room.Width(), room.Height()}, true};
+}
+
 void CComboUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
     if (pos_.Intersect(dirty).IsEmpty()) return;
     PaintBkColor(canvas);
@@ -138,8 +150,8 @@ void CComboUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
     CControlUI* row = GetItemAt(cur_sel_);
     if (row) {
         UiColor color = IsEnabled() ? style_.text_color : style_.disabled_text_color;
-        canvas.DrawText(pos_.Deflate(text_padding_), row->GetText(), color, style_.font,
-                        DT_SINGLELINE | DT_VCENTER, style_.show_html);
+        canvas.DrawText(pos_.Deflate(text_padding_), row->GetText(), color, style_.font, kFaceStyle,
+                        style_.show_html);
     }
     PaintBorder(canvas);
 }

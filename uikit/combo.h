@@ -34,6 +34,7 @@ public:
     CControlUI* FindControlAt(UiPoint point) override;
     void DoEvent(TEventUI& event) override;
     void DoPaint(UiCanvas& canvas, const UiRect& dirty) override;
+    std::optional<TextFit> MeasureTextFit(CPaintManagerUI& manager) const override;
 
 private:
     std::string DropDownText(CControlUI* row) const;

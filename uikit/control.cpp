@@ -16,11 +16,15 @@ CControlUI::~CControlUI() {
 
 std::string CControlUI::GetClass() const { return "ControlUI"; }
 
-void CControlUI::SetName(std::string name) { name_ = std::move(name); }
+void CControlUI::SetName(std::string name) {
+    name_ = std::move(name);
+    if (manager_) manager_->ForgetNames();
+}
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     manager_ = manager;
     parent_ = parent;
+    if (manager_) manager_->ForgetNames();
 }
 
 void CControlUI::SetText(std::string text) {

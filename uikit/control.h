@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "uikit/notify.h"
+#include "uikit/text_fit.h"
 #include "uikit/types.h"
 
 namespace uikit {
@@ -152,6 +154,8 @@ public:
     void Event(TEventUI& event);
     virtual void DoEvent(TEventUI& event);
     virtual void DoPaint(UiCanvas& canvas, const UiRect& dirty);
+    // How the text the control draws fits its rectangle; empty when it draws none.
+    virtual std::optional<TextFit> MeasureTextFit(CPaintManagerUI& manager) const { return std::nullopt; }
     // What a click or the program's activation does; false when disabled or hidden.
     virtual bool Activate();
     // Called once the control is attached and its attributes are applied.

@@ -13,6 +13,9 @@ namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Out of focus a text longer than the box ends in an ellipsis; the entry scrolls it while typing.
+constexpr UINT kShownStyle = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+
 std::size_t CountChars(std::string_view text) {
     std::size_t count = 0;
     for (char c : text) {
@@ -155,15 +158,27 @@ void CEditUI::PaintStatusImage(UiCanvas& canvas) {
                       [&](const std::string& image) { return DrawImage(canvas, image); });
 }
 
-void CEditUI::PaintText(UiCanvas& canvas) {
+std::string CEditUI::ShownText() const {
     std::string text = GetText();
-    if (text.empty()) return;
     if (password_) text.assign(CountChars(text), '*');
+    return text;
+}
+
+std::optional<TextFit> CEditUI::MeasureTextFit(CPaintManagerUI& manager) const {
+    const std::string text = ShownText();
+    if (text.empty()) return std::nullopt;
+    const UiRect room = pos_.Deflate(GetTextPadding());
+    return TextFit{text, UiCanvas::MeasureText(manager, text, GetFont(), kShownStyle, false, room.Width()),
+                   {room.Width(), room.Height()}, true};
+}
+
+void CEditUI::PaintText(UiCanvas& canvas) {
+    const std::string text = ShownText();
+    if (text.empty()) return;
     CPaintManagerUI& manager = canvas.Manager();
     UiColor color = IsEnabled() ? (GetTextColor() != 0 ? GetTextColor() : manager.GetDefaultTextColor())
                                 : manager.GetDefaultDisabledColor();
-    canvas.DrawText(pos_.Deflate(GetTextPadding()), text, color, GetFont(),
-                    DT_SINGLELINE | DT_VCENTER, false);
+    canvas.DrawText(pos_.Deflate(GetTextPadding()), text, color, GetFont(), kShownStyle, false);
 }
 
 }  // namespace uikit

@@ -32,12 +32,15 @@ public:
 
     void SetAttribute(std::string_view name, std::string_view value) override;
     void DoEvent(TEventUI& event) override;
+    std::optional<TextFit> MeasureTextFit(CPaintManagerUI& manager) const override;
 
 protected:
     void PaintStatusImage(UiCanvas& canvas) override;
     void PaintText(UiCanvas& canvas) override;
 
 private:
+    // The text as the box shows it: stars for a password.
+    std::string ShownText() const;
     // Puts a native text entry over the control while it has the focus, where there is one.
     void StartNativeEntry();
 

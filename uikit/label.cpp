@@ -108,6 +108,18 @@ void CLabelUI::PaintTextIn(UiCanvas& canvas, UiColor color) {
                     &link_rects_);
 }
 
+std::optional<TextFit> CLabelUI::MeasureTextFit(CPaintManagerUI& manager) const {
+    const std::string text = GetText();
+    if (text.empty()) return std::nullopt;
+    const UiRect room = pos_.Deflate(text_padding_);
+    TextFit fit;
+    fit.text = text;
+    fit.needed = UiCanvas::MeasureText(manager, text, font_, text_style_, show_html_, room.Width());
+    fit.room = {room.Width(), room.Height()};
+    fit.ellipsised = (text_style_ & DT_END_ELLIPSIS) && !(text_style_ & DT_WORDBREAK);
+    return fit;
+}
+
 CTextUI::CTextUI() { SetTextStyle(DT_WORDBREAK); }
 
 std::string CTextUI::GetClass() const { return "TextUI"; }

@@ -26,6 +26,7 @@ public:
 
     void SetAttribute(std::string_view name, std::string_view value) override;
     void DoEvent(TEventUI& event) override;
+    std::optional<TextFit> MeasureTextFit(CPaintManagerUI& manager) const override;
 
     // Where each {a} of the text was last drawn, by link index.
     const std::vector<UiRect>& GetLinkRects() const { return link_rects_; }

@@ -98,7 +98,11 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
 }
 
 CControlUI* CPaintManagerUI::FindControl(std::string_view name) const {
-    return FindByName(root_.get(), name);
+    auto known = names_.find(name);
+    if (known != names_.end()) return known->second;
+    CControlUI* found = FindByName(root_.get(), name);
+    names_.emplace(std::string(name), found);
+    return found;
 }
 
 CControlUI* CPaintManagerUI::FindControl(UiPoint point) {
@@ -199,6 +203,7 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT timer_id) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    ForgetNames();
     if (focus_ == control) focus_ = nullptr;
     if (hover_ == control) hover_ = nullptr;
     if (pressed_ == control) pressed_ = nullptr;

@@ -55,6 +55,8 @@ public:
     CControlUI* GetRoot() const { return root_.get(); }
     // The first control of that name in layout order (depth first, in item order), or null.
     CControlUI* FindControl(std::string_view name) const;
+    // The tree or a name in it changed: names are looked up afresh.
+    void ForgetNames() { names_.clear(); }
     // The deepest visible control at a client point, or null. Lays out first when needed.
     CControlUI* FindControl(UiPoint point);
     // The first control of that name below `parent` (not `parent` itself), or null.
@@ -74,7 +76,7 @@ public:
     bool SetTimer(CControlUI* control, UINT timer_id, UINT elapse_ms);
     bool KillTimer(CControlUI* control, UINT timer_id);
 
-    // Forget a control that is being deleted (focus, hover, capture, timers).
+    // Forget a control that is being deleted (focus, hover, capture, timers, names).
     void ReapObjects(CControlUI* control);
 
     void NeedUpdate();
@@ -167,6 +169,9 @@ private:
     UiColor default_disabled_color_ = 0xFFA7A6AA;
     UiColor default_link_color_ = 0xFF0000FF;
     std::map<std::string, std::shared_ptr<ImageData>, std::less<>> images_;
+    // Names looked up since the tree last changed, with what they found (null included):
+    // timers look controls up by name several times a second.
+    mutable std::map<std::string, CControlUI*, std::less<>> names_;
     std::map<std::string, std::string, std::less<>> default_attributes_;
 };
 

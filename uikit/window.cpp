@@ -1,5 +1,7 @@
 #include "uikit/window.h"
 
+#include <algorithm>
+
 #include "uikit/backend.h"
 #include "uikit/kit.h"
 
@@ -102,13 +104,13 @@ void CWindowWnd::SetForeground() {
 
 void CWindowWnd::CenterWindow() {
     if (!native_) return;
-    UiRect work = GetWorkArea();
-    UiRect rect = native_->GetRect();
-    int x = work.left + (work.Width() - rect.Width()) / 2;
-    int y = work.top + (work.Height() - rect.Height()) / 2;
-    if (x < work.left) x = work.left;
-    if (y < work.top) y = work.top;
-    native_->SetRect({x, y, x + rect.Width(), y + rect.Height()});
+    const UiRect work = GetWorkArea();
+    const UiRect rect = native_->GetRect();
+    // A window larger than the work area is made to fit, so no edge of it is off screen.
+    const int width = std::min(rect.Width(), work.Width());
+    const int height = std::min(rect.Height(), work.Height());
+    SetWindowPos(work.left + (work.Width() - width) / 2, work.top + (work.Height() - height) / 2, width,
+                 height, SWP_NOZORDER);
 }
 
 void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {

@@ -5,6 +5,7 @@
 
 #include "app/accounts/account_form_fields.h"
 #include "app/accounts/account_slots.h"
+#include "app/list_columns.h"
 #include "app/store/database.h"
 #include "app/skin_text.h"
 #include "app/store/system_settings.h"
@@ -17,11 +18,17 @@ namespace {
 // Stored texts up to the widest field (the registrar address) are shown whole.
 constexpr size_t kShownTextCapacity = kAccountServerMaxBytes + 1;
 
-struct Cell {
-    std::string text;
-    const char* attributes;
-    int width;
-};
+constexpr int kAccountRowPaddingLeft = 8;
+constexpr int kAccountLineInsetLeft = 8;
+constexpr int kLineRowInsetLeft = 5;
+
+// Provider, name, user, phone type, server, port and state; the state column holds the
+// longest status text whole ("错误:503 ,等待重试..").
+constexpr int kAccountWidths[] = {70, 75, 75, 75, 92, 48, 130};
+constexpr ListColumns kAccountColumns{kAccountRowPaddingLeft + kAccountLineInsetLeft, kAccountWidths};
+// Provider, name, user and state.
+constexpr int kLineAccountWidths[] = {110, 115, 110, 130};
+constexpr ListColumns kLineAccountColumns{kLineRowInsetLeft, kLineAccountWidths};
 
 uikit::CListUI* FindList(std::string_view name) { return dynamic_cast<uikit::CListUI*>(FindControl(name)); }
 
@@ -31,13 +38,15 @@ std::string PhoneTypeText(const AccountSlot& slot) {
     return SkinText(slot.phone_type ? "uistr_desk_phone" : "uistr_soft_phone");
 }
 
-uikit::CButtonUI* TextCell(const Cell& cell) {
-    auto* button = new uikit::CButtonUI;
-    button->SetShowHtml(true);
-    button->SetText(cell.text);
-    button->ApplyAttributeList(cell.attributes);
-    button->ApplyAttributeList("width=\"" + std::to_string(cell.width) + "\"");
-    return button;
+// The cells of a row, one per column in order.
+void AddTextCells(uikit::CHorizontalLayoutUI& line, const ListColumns& columns, std::span<const std::string> texts) {
+    for (size_t column = 0; column < texts.size(); ++column) {
+        auto* button = new uikit::CButtonUI;
+        button->SetShowHtml(true);
+        button->SetText(texts[column]);
+        button->ApplyAttributeList(ColumnCellAttributes(columns, column));
+        line.Add(button);
+    }
 }
 
 uikit::CButtonUI* RowButton(const char* name, const char* image, const char* attributes) {
@@ -53,7 +62,8 @@ uikit::CButtonUI* RowButton(const char* name, const char* image, const char* att
 uikit::CHorizontalLayoutUI* EditAndDeleteButtons() {
     const bool english = g_settings.lang != 0;
     auto* buttons = new uikit::CHorizontalLayoutUI;
-    buttons->ApplyAttributeList("width=\"100\" padding=\"10,0,0,0\"");
+    // Room for the two 16-pixel buttons; the text columns get the rest of the list's width.
+    buttons->ApplyAttributeList("width=\"40\" padding=\"10,0,0,0\"");
     buttons->Add(RowButton("acnt_edit", "edit.png",
                            english ? "tooltip=\"Edit\" width=\"16\" height=\"16\""
                                    : "tooltip=\"编辑\" width=\"16\" height=\"16\""));
@@ -63,23 +73,19 @@ uikit::CHorizontalLayoutUI* EditAndDeleteButtons() {
     return buttons;
 }
 
-uikit::CListContainerElementUI* AccountRow(size_t slot_index, bool chinese_widths) {
+uikit::CListContainerElementUI* AccountRow(size_t slot_index) {
     const AccountSlot& slot = g_accounts[slot_index];
     const ServerParts server = SplitServer(slot.reg_srv);
-    const Cell cells[] = {
-        {Shown(slot.reg_isp), "align=\"left\" padding=\"2,0,0,0\"", chinese_widths ? 80 : 75},
-        {Shown(slot.reg_disp_name), "align=\"left\" padding=\"10,0,0,0\"", chinese_widths ? 90 : 80},
-        {Shown(slot.reg_user), "align=\"left\" padding=\"10,0,0,0\"", 80},
-        {PhoneTypeText(slot), "visible=\"true\" align=\"left\" padding=\"10,0,0,0\"", chinese_widths ? 50 : 70},
-        {Shown(server.host), "align=\"left\" padding=\"6,0,0,0\"", 120},
-        {Shown(server.port), "align=\"left\"", 40},
-        {slot.status, "align=\"left\"", 78},
-    };
+    const std::string texts[] = {Shown(slot.reg_isp), Shown(slot.reg_disp_name), Shown(slot.reg_user),
+                                 PhoneTypeText(slot),  Shown(server.host),        Shown(server.port),
+                                 slot.status};
     auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"8,0,0,0\"");
+    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
+    row->SetPadding({kAccountRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->ApplyAttributeList("inset=\"8,5,3,5\"");
-    for (const Cell& cell : cells) line->Add(TextCell(cell));
+    // Room for the 16-pixel buttons within the 25-pixel row.
+    line->SetInset({kAccountLineInsetLeft, 4, 3, 4});
+    AddTextCells(*line, kAccountColumns, texts);
     line->Add(EditAndDeleteButtons());
     row->Add(line);
     row->SetUserData(std::to_string(slot_index));
@@ -89,13 +95,8 @@ uikit::CListContainerElementUI* AccountRow(size_t slot_index, bool chinese_width
 // The list's own colour of a selected row, so the default account stands out.
 constexpr uikit::UiColor kDefaultRowColour = 0xFFE4E0AA;
 
-std::array<Cell, 4> LineAccountCells(const AccountSlot& slot) {
-    return {{
-        {Shown(slot.reg_isp), "align=\"left\" padding=\"5,0,5,0\"", 120},
-        {Shown(slot.reg_disp_name), "align=\"left\" padding=\"5,0,5,0\"", 120},
-        {Shown(slot.reg_user), "align=\"left\" padding=\"5,0,5,0\"", 100},
-        {slot.status, "align=\"left\" padding=\"10,0,0,0\"", 80},
-    }};
+std::array<std::string, 4> LineAccountTexts(const AccountSlot& slot) {
+    return {Shown(slot.reg_isp), Shown(slot.reg_disp_name), Shown(slot.reg_user), slot.status};
 }
 
 uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
@@ -103,7 +104,8 @@ uikit::CListContainerElementUI* LineAccountRow(size_t slot_index) {
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#FF808080\" padding=\"0,0,2,0\"");
     auto* line = new uikit::CHorizontalLayoutUI;
-    for (const Cell& cell : LineAccountCells(slot)) line->Add(TextCell(cell));
+    line->SetInset({kLineRowInsetLeft, 0, 0, 0});
+    AddTextCells(*line, kLineAccountColumns, LineAccountTexts(slot));
     row->Add(line);
     if (slot.is_default) row->SetBkColor(kDefaultRowColour);
     row->SetUserData(std::to_string(slot_index));
@@ -116,10 +118,10 @@ bool LineRowShows(const uikit::CControlUI& row, size_t slot_index) {
     if (row.GetUserData() != std::to_string(slot_index)) return false;
     if ((row.GetBkColor() == kDefaultRowColour) != slot.is_default) return false;
     const uikit::CControlUI* line = row.GetChildAt(0);
-    const std::array<Cell, 4> cells = LineAccountCells(slot);
-    if (!line || line->GetChildCount() != static_cast<int>(cells.size())) return false;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (line->GetChildAt(static_cast<int>(i))->GetText() != cells[i].text) return false;
+    const std::array<std::string, 4> texts = LineAccountTexts(slot);
+    if (!line || line->GetChildCount() != static_cast<int>(texts.size())) return false;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (line->GetChildAt(static_cast<int>(i))->GetText() != texts[i]) return false;
     }
     return true;
 }
@@ -137,11 +139,11 @@ bool LineListShowsAccounts(const uikit::CListUI& list) {
 }  // namespace
 
 void FillAccountList() {
-    const bool chinese_widths = ReadLanguage() == 0;
     if (uikit::CListUI* list = FindList("acnt_list")) {
         list->RemoveAll();
+        FitHeadingToColumns(list, list, kAccountColumns);
         for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
-            if (!g_accounts[slot].reg_srv.empty()) list->Add(AccountRow(slot, chinese_widths));
+            if (!g_accounts[slot].reg_srv.empty()) list->Add(AccountRow(slot));
         }
     }
     ShowControl("acnt_new", false);
@@ -154,6 +156,7 @@ void FillLineAccountList() {
     // The status tick asks every second; rebuilding an unchanged list would repaint it.
     if (!list || LineListShowsAccounts(*list)) return;
     list->RemoveAll();
+    FitHeadingToColumns(list, list, kLineAccountColumns);
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
         if (!g_accounts[slot].reg_srv.empty()) list->Add(LineAccountRow(slot));
     }

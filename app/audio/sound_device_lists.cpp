@@ -49,8 +49,7 @@ void KeepDeviceName(std::string& setting, const std::vector<sua::SndDevInfo>& de
 }  // namespace
 
 std::string SoundDeviceRowText(std::string_view device_name) {
-    const std::string marked = "{f 3}" + std::string(device_name) + "{/f}";
-    return AnsiToWide(CutToBytes(marked, kSoundDeviceRowMaxBytes));
+    return "{f 3}" + AnsiToWide(CutToBytes(device_name, kSoundDeviceRowNameMaxBytes)) + "{/f}";
 }
 
 SoundDeviceRows BuildSoundDeviceRows(std::span<const sua::SndDevInfo> devices, SoundDevicePair in_use) {

@@ -25,9 +25,10 @@ struct SoundDeviceRows {
     int speaker_selected = -1;
 };
 
-// Longest row text in bytes, markup included.
-constexpr size_t kSoundDeviceRowMaxBytes = 42;
+// Longest device name a row shows, in bytes; the row's markup comes on top.
+constexpr size_t kSoundDeviceRowNameMaxBytes = 42;
 
+// The name, cut to whole characters, in the row's small font.
 std::string SoundDeviceRowText(std::string_view device_name);
 // A device with inputs gets a microphone row, one with outputs a speaker row, in list order.
 SoundDeviceRows BuildSoundDeviceRows(std::span<const sua::SndDevInfo> devices, SoundDevicePair in_use);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/list_columns.h"
 #include "uikit/list.h"
 
 class ResultRow;
@@ -25,5 +26,6 @@ struct ContactEntry {
 ContactEntry ReadContactEntry(const ResultRow& row);
 bool IsInternalContact(int type);
 
-// english_widths: the layout in use is the English one.
-uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact, bool english_widths);
+// The columns of `addr_list`, for its rows and for the heading above it.
+const ListColumns& DirectoryColumns();
+uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact);

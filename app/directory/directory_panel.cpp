@@ -7,7 +7,6 @@
 #include "app/list_row_controls.h"
 #include "app/skin_text.h"
 #include "app/sort_buttons.h"
-#include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 
 namespace {
@@ -31,9 +30,9 @@ constexpr HeaderSort kHeaderSorts[] = {{"ao_name", 1}, {"ao_number", 2}, {"ao_la
 void FillDirectoryList(int sort_kind, const std::string& key) {
     uikit::CListUI* list = FindListControl("addr_list");
     if (list) list->RemoveAll();
-    const bool english_widths = ReadLanguage() != 0;
+    FitHeadingToColumns(FindControl("addr_list_box"), list, DirectoryColumns());
     ReadRows(ContactListQuery(sort_kind, WideToUtf8(key)), [&](const ResultRow& row) {
-        if (list) list->Add(DirectoryListRow(ReadContactEntry(row), english_widths));
+        if (list) list->Add(DirectoryListRow(ReadContactEntry(row)));
     });
 }
 

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "app/list_columns.h"
 #include "app/list_row_controls.h"
 #include "app/skin_text.h"
 
 namespace {
+
+constexpr int kRowPaddingLeft = 5;
+constexpr int kLineInsetLeft = 8;
 
 std::string SkinTextOrNothing(const char* label) { return label ? SkinText(label) : std::string(); }
 
@@ -23,23 +27,29 @@ uikit::CHorizontalLayoutUI* ActionButtons(int row_id) {
 
 }  // namespace
 
-uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry, bool chinese_widths) {
-    const std::string result_width = chinese_widths ? "40" : "50";
+const ListColumns& HistoryColumns() {
+    // Name, number, type, result, date and duration.
+    static constexpr int kWidths[] = {92, 93, 50, 60, 150, 80};
+    static const ListColumns columns{kRowPaddingLeft + kLineInsetLeft, kWidths};
+    return columns;
+}
+
+uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
+    const ListColumns& columns = HistoryColumns();
+    const auto cell = [&](size_t column, const char* more) { return ColumnCellAttributes(columns, column) + more; };
+    constexpr const char* kGrey = " textcolor=\"#FF333333\"";
     auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" padding=\"5,0,0,0\" bordersize=\"1\" bordercolor=\"#808080\"");
+    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
+    row->SetPadding({kRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
-    line->ApplyAttributeList("inset=\"8,5,3,5\"");
-    line->Add(RowLabel("call_ico", "width=\"90\"", HistoryCallerText(entry)));
-    line->Add(RowLabel("call_num", "width=\"90\" padding=\"10,0,0,0\" align=\"left\" textcolor=\"#FF000000\"",
-                       entry.number));
-    line->Add(RowLabel("call_type", "width=\"40\" padding=\"10,0,0,0\" align=\"left\" textcolor=\"#FF333333\"",
-                       SkinTextOrNothing(HistoryTypeLabel(entry.type))));
-    line->Add(RowLabel("call_result", "width=\"" + result_width + "\" align=\"left\" textcolor=\"#FF333333\"",
-                       SkinTextOrNothing(HistoryResultLabel(entry.answered))));
-    line->Add(RowLabel("call_time", "width=\"150\" padding=\"10,0,0,0\" align=\"left\" textcolor=\"#FF333333\"",
-                       entry.time));
-    line->Add(RowLabel("call_dur", "width=\"60\" padding=\"10,0,10,0\" align=\"left\" textcolor=\"#FF333333\"",
-                       HistoryDurationText(entry)));
+    // Room for the 20-pixel buttons within the 25-pixel row.
+    line->SetInset({kLineInsetLeft, 2, 3, 2});
+    line->Add(RowLabel("call_ico", cell(0, ""), HistoryCallerText(entry)));
+    line->Add(RowLabel("call_num", cell(1, " textcolor=\"#FF000000\""), entry.number));
+    line->Add(RowLabel("call_type", cell(2, kGrey), SkinTextOrNothing(HistoryTypeLabel(entry.type))));
+    line->Add(RowLabel("call_result", cell(3, kGrey), SkinTextOrNothing(HistoryResultLabel(entry.answered))));
+    line->Add(RowLabel("call_time", cell(4, kGrey), entry.time));
+    line->Add(RowLabel("call_dur", cell(5, kGrey), HistoryDurationText(entry)));
     line->Add(ActionButtons(entry.id));
     row->Add(line);
     return row;

@@ -2,8 +2,11 @@
 // and the buttons that call the number again, delete the row or copy it into the directory.
 #pragma once
 
+#include "app/list_columns.h"
+
 #include "app/history/history_entry.h"
 #include "uikit/list.h"
 
-// chinese_widths: the layout in use is the Chinese one (its result column is narrower).
-uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry, bool chinese_widths);
+// The columns of `his_list`, for its rows and for the heading above it.
+const ListColumns& HistoryColumns();
+uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry);

@@ -10,7 +10,6 @@
 #include "app/skin_pattern.h"
 #include "app/skin_text.h"
 #include "app/sort_buttons.h"
-#include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
@@ -29,12 +28,12 @@ constexpr SortButtonPair kSortPairs[] = {
 }  // namespace
 
 void FillHistoryList(int sort_kind, int type, int answered) {
-    const bool chinese_widths = ReadLanguage() == 0;
     uikit::CListUI* list = FindListControl("his_list");
     if (list) list->RemoveAll();
+    FitHeadingToColumns(list, list, HistoryColumns());
     int count = 0;
     ReadRows(HistoryListQuery(sort_kind, type, answered), [&](const ResultRow& row) {
-        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row), chinese_widths));
+        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row)));
         ++count;
     });
     if (list) list->SelectItem(0);

@@ -19,6 +19,7 @@
 #include "app/shell/popup_menus.h"
 #include "app/shell/right_panels.h"
 #include "app/skin_text.h"
+#include "app/store/text_encoding.h"
 #include "app/audio/sound_device_lists.h"
 #include "app/audio/sound_levels.h"
 #include "app/shell/tray_icon.h"
@@ -51,7 +52,7 @@ void SelectFirstRow(const char* name) {
 void OnCallerLabelFocus(CMainDlgWnd&, TNotifyUI& msg) {
     if (g_lineCallIds[static_cast<size_t>(g_currentLine)] != -1) return;
     const std::string text = msg.pSender->GetText();
-    if (text.size() < 2) return;
+    if (CharacterCount(text) < 2) return;
     const std::string number = text.substr(0, text.find(' '));
     msg.pSender->SetText("");
     SetControlText("edit_dialnum", number);

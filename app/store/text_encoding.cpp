@@ -66,6 +66,12 @@ std::string WideToAnsi(std::string_view wide) { return Sanitize(wide, SIZE_MAX);
 
 std::string AnsiToUtf8(std::string_view ansi) { return Sanitize(ansi, SIZE_MAX); }
 
+size_t CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (const char byte : text) count += IsContinuation(static_cast<unsigned char>(byte)) ? 0 : 1;
+    return count;
+}
+
 std::string CutToBytes(std::string_view text, size_t max_bytes) {
     if (text.size() <= max_bytes) return std::string(text);
     // A character is at most 4 bytes; more continuation bytes than that are stray bytes.

@@ -22,5 +22,7 @@ std::string WideToAnsi(std::string_view wide);
 // An 8-bit text as valid UTF-8 (invalid bytes become U+FFFD).
 std::string AnsiToUtf8(std::string_view ansi);
 
+// The number of characters of a UTF-8 text, counted by their first bytes.
+size_t CharacterCount(std::string_view text);
 // The longest prefix of at most max_bytes bytes that does not end inside a UTF-8 character.
 std::string CutToBytes(std::string_view text, size_t max_bytes);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sua/sua.h"
+#include "tools/sua-peer/loopback_engine.h"
 #include "tools/sua-peer/tone_ports.h"
 
 namespace {
@@ -82,20 +83,7 @@ bool StartEngine(CallWatch& watch) {
         watch.slot = info.conf_slot;
         watch.changed.notify_all();
     };
-    sua::LoggingConfig logging;
-    sua::logging_config_default(&logging);
-    logging.level = 0;
-    logging.console_level = 0;
-    if (sua::init(&config, &logging, nullptr) != sua::SUCCESS) return false;
-    sua::TransportConfig transport;
-    sua::transport_config_default(&transport);
-    transport.bound_addr = "127.0.0.1";
-    transport.port = 0;
-    if (sua::transport_create(sua::TransportType::UDP, transport, nullptr) != sua::SUCCESS) return false;
-    transport.port = 41000;
-    if (sua::media_transports_create(transport) != sua::SUCCESS) return false;
-    sua::set_null_snd_dev();
-    return sua::start() == sua::SUCCESS;
+    return sua_peer::start_loopback_engine(config, 0, 41000);
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ count_run() {  # subject
 
 tone_run() {
   start_peer tone relay
-  (cd "$work" && "$tone_check" "sip:200@$sip_target") >"$results/tone" 2>/dev/null || true
+  # The engine's start-up notes go to the same output: keep the verdict only.
+  (cd "$work" && "$tone_check" "sip:200@$sip_target") 2>/dev/null | grep '^tone' >"$results/tone" || true
   kill "$sipp_pid" 2>/dev/null || true
 }
 

@@ -159,6 +159,27 @@ void ConfBridge::read_sources(const int16_t* capture) {
     }
 }
 
+// Leaves the sum of the sources' frames in mixed_. A single source, the usual case in a
+// call, needs no sum and no clipping.
+void ConfBridge::mix_sources(const std::vector<unsigned>& sources) {
+    if (sources.size() == 1) {
+        const Slot& source = slots_[sources.front()];
+        if (source.has_frame) {
+            std::copy(source.frame.begin(), source.frame.end(), mixed_.begin());
+        } else {
+            std::fill(mixed_.begin(), mixed_.end(), int16_t{0});
+        }
+        return;
+    }
+    std::fill(mix_.begin(), mix_.end(), 0);
+    for (unsigned source_index : sources) {
+        const Slot& source = slots_[source_index];
+        if (!source.has_frame) continue;
+        for (unsigned i = 0; i < frame_samples_; ++i) mix_[i] += source.frame[i];
+    }
+    for (unsigned i = 0; i < frame_samples_; ++i) mixed_[i] = clip16(mix_[i]);
+}
+
 void ConfBridge::write_sink(unsigned index, int16_t* playback) {
     Slot& sink = slots_[index];
     sink.tx_signal = 0;
@@ -167,13 +188,7 @@ void ConfBridge::write_sink(unsigned index, int16_t* playback) {
         if (sink.on_idle) sink.on_idle();
         return;
     }
-    std::fill(mix_.begin(), mix_.end(), 0);
-    for (unsigned source_index : sink.sources) {
-        const Slot& source = slots_[source_index];
-        if (!source.has_frame) continue;
-        for (unsigned i = 0; i < frame_samples_; ++i) mix_[i] += source.frame[i];
-    }
-    for (unsigned i = 0; i < frame_samples_; ++i) mixed_[i] = clip16(mix_[i]);
+    mix_sources(sink.sources);
     apply_gain(mixed_.data(), frame_samples_, sink.tx_level);
     sink.tx_signal = signal_level_of(mixed_.data(), frame_samples_);
     if (index == 0) {

@@ -61,6 +61,7 @@ private:
     };
     bool valid(ConfSlot slot) const;
     void read_sources(const int16_t* capture);
+    void mix_sources(const std::vector<unsigned>& sources);
     void write_sink(unsigned index, int16_t* playback);
 
     unsigned clock_rate_;

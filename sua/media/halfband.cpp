@@ -94,16 +94,19 @@ size_t HalfbandDownsampler::process(const int16_t* in, size_t count, int16_t* ou
     size_t read = 0;
     while (read < count) {
         unsigned pairs = 0;
-        while (read < count && pairs < HalfbandRun::kChunk) {
-            if (!has_pending_even_) {
-                pending_even_ = in[read++];
-                has_pending_even_ = true;
-                continue;
-            }
-            evens_.chunk()[pairs] = pending_even_;
-            odds_.chunk()[pairs] = in[read++];
+        if (has_pending_even_) {
+            evens_.chunk()[0] = pending_even_;
+            odds_.chunk()[0] = in[read++];
             has_pending_even_ = false;
-            ++pairs;
+            pairs = 1;
+        }
+        for (; read + 1 < count && pairs < HalfbandRun::kChunk; read += 2, ++pairs) {
+            evens_.chunk()[pairs] = in[read];
+            odds_.chunk()[pairs] = in[read + 1];
+        }
+        if (read + 1 == count && pairs < HalfbandRun::kChunk) {
+            pending_even_ = in[read++];
+            has_pending_even_ = true;
         }
         for (unsigned i = 0; i < pairs; ++i) {
             const int32_t middle = int32_t{evens_.window(i)[kHalfbandTaps]} << (kTapShift - 1);

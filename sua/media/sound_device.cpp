@@ -17,6 +17,8 @@ constexpr unsigned kMaxDeviceName = 63;
 constexpr int kMaxLateFrames = 5;
 // How often an open stream is checked for a device that went away.
 constexpr std::chrono::milliseconds kWatchPeriod(100);
+// A stream that has not called back for this long has lost its device.
+constexpr std::chrono::seconds kStallLimit(3);
 
 std::mutex g_system_mutex;
 bool g_system_started = false;
@@ -191,25 +193,37 @@ void SoundDevice::stop_watch() {
     if (watch_.joinable()) watch_.join();
 }
 
-// PortAudio ends a stream whose device failed; then the null clock takes over, so the calls
-// on the bridge go on.
+// PortAudio ends the stream of a device that failed; a stream whose server lost its devices may
+// instead stay open and never call back. Either way the null clock takes over, so the calls on
+// the bridge go on. The stream is not opened again here: opening a device whose server just
+// ended can block for long, and the user chooses the device again in the volume panel.
 void SoundDevice::watch_stream() {
     std::unique_lock lock(watch_mutex_);
+    unsigned last_frames = frames_.load();
+    auto last_progress = std::chrono::steady_clock::now();
     while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return !watching_; })) {
+        const auto now = std::chrono::steady_clock::now();
+        if (const unsigned frames = frames_.load(); frames != last_frames) {
+            last_frames = frames;
+            last_progress = now;
+        }
         InUse lost;
+        bool stalled = false;
         {
             std::lock_guard stream_lock(mutex_);
             std::lock_guard system(g_system_mutex);
-            if (Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1) continue;
+            stalled = Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
+            if (stalled && now - last_progress < kStallLimit) continue;
             lost = open_;
         }
-        watching_ = false;
         lock.unlock();
         log_write(2, kLogSender,
                   "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; "
                   "the bridge goes on on its own clock until a device is chosen again",
                   lost.capture, lost.playback);
-        close_stream(true);
+        // A stream that ended by itself is still tidying up in its thread: waiting for that is
+        // safe, while cancelling it there could leave the sound library's lock taken.
+        close_stream(stalled);
         start_null_clock();
         return;
     }
@@ -221,6 +235,7 @@ void SoundDevice::start_null_clock() {
 }
 
 void SoundDevice::process(const int16_t* capture, int16_t* playback) {
+    ++frames_;
     if (capture && echo_) {
         echo_->capture(capture, cleaned_.data());
         capture = cleaned_.data();

@@ -71,6 +71,7 @@ private:
     std::condition_variable watch_wake_;
     bool watching_ = false;
     std::thread watch_;
+    std::atomic<unsigned> frames_{0};  // frame times the stream has called back for
 };
 
 }  // namespace sua::media

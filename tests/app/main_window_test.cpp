@@ -144,6 +144,14 @@ TEST_F(MainWindowTest, CallerLabelFocusMovesTheNumberIntoTheDialBoxOnlyOnAFreeLi
     EXPECT_TRUE(Visible("edit_dialnum"));
 }
 
+TEST_F(MainWindowTest, CallerLabelOfOneCharacterStaysWhateverItsBytes) {
+    for (const char* text : {"7", "王"}) {
+        SetControlText("stat_callin", text);
+        Notify(uikit::kNotifySetFocus, "stat_callin");
+        EXPECT_EQ(Control("stat_callin")->GetText(), text);
+    }
+}
+
 TEST_F(MainWindowTest, StartUpStateOfTheButtons) {
     EXPECT_TRUE(Visible("btn_dial"));
     EXPECT_FALSE(Visible("btn_hang"));

@@ -46,14 +46,23 @@ TEST(SoundDeviceRows, EachDirectionListsItsDevicesAndMarksTheOneInUse) {
     EXPECT_EQ(BuildSoundDeviceRows(devices, {}).speakers[0].text, "{f 3}Headset{/f}");
 }
 
-TEST(SoundDeviceRows, LongNamesAreCutToTheRowWithoutSplittingACharacter) {
-    const std::string long_name(60, 'x');
-    EXPECT_EQ(SoundDeviceRowText(long_name), "{f 3}" + std::string(37, 'x'));
-    // 5 bytes of markup and 12 three-byte characters; the 13th would end past byte 42.
-    const std::string chinese = "麦克风麦克风麦克风麦克风麦克风";
-    EXPECT_EQ(SoundDeviceRowText(chinese), "{f 3}麦克风麦克风麦克风麦克风");
-    EXPECT_EQ(SoundDeviceRowText("Bad \xff byte"), "{f 3}Bad \xEF\xBF\xBD byte{/f}");
-    EXPECT_EQ(SoundDeviceRowText("100% %s"), "{f 3}100% %s{/f}");
+TEST(SoundDeviceRows, LongNamesAreCutButNeverTheMarkupNorACharacter) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        // Names that once left a piece of the closing markup behind.
+        {std::string(34, 'x'), std::string(34, 'x')},
+        {std::string(36, 'x'), std::string(36, 'x')},
+        {"alsa_output.pci-0000_00_1f.3.analog-stereo", "alsa_output.pci-0000_00_1f.3.analog-stereo"},
+        {std::string(60, 'x'), std::string(42, 'x')},
+        // 15 three-byte characters: the 15th would end past byte 42.
+        {"麦克风麦克风麦克风麦克风麦克风", "麦克风麦克风麦克风麦克风麦克"},
+        {"Bad \xff byte", "Bad \xEF\xBF\xBD byte"},
+        {"100% %s", "100% %s"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SoundDeviceRowText(c.name), "{f 3}" + c.shown + "{/f}") << c.name;
 }
 
 std::tm Start(int year, int month, int day, int hour, int minute, int second) {

@@ -5,6 +5,7 @@
 #include "app/store/system_settings.h"
 #include "tests/app/fake_sound_device.h"
 #include "tests/app_audio/audio_phone_fixture.h"
+#include "uikit/combo.h"
 
 bool operator==(const SoundDevicePair& a, const SoundDevicePair& b) {
     return a.capture == b.capture && a.playback == b.playback;
@@ -66,6 +67,25 @@ TEST_F(VolumePanelTest, ChoosingADeviceUsesItWithTheOtherListsChoiceAndKeepsItsN
     SelectComboRow("spk_list", 0);
     EXPECT_EQ(devices_.uses.back(), (SoundDevicePair{1, 1}));
     EXPECT_EQ(g_settings.speaker_dev, "Out B");
+}
+
+TEST_F(VolumePanelTest, TheDropDownsShowTheNamesTheRowsDraw) {
+    devices_.devices = {Device("Built-in Mic", 2, 0), Device("USB Headset", 1, 2), Device("Speakers", 0, 2)};
+    Click("volume");
+    Texts dropped;
+    uikit::headless::Responder responder;
+    responder.menu = [&](const uikit::headless::MenuCall& call) {
+        dropped.clear();
+        for (const uikit::MenuItem& item : call.menu.items) dropped.push_back(item.text);
+        return call.menu.items.back().id;
+    };
+    backend_->SetResponder(responder);
+    ASSERT_TRUE(static_cast<uikit::CComboUI*>(Control("mic_list"))->Activate());
+    EXPECT_EQ(dropped, (Texts{"Built-in Mic", "USB Headset"}));
+    EXPECT_EQ(Control("mic_list")->GetText(), "{f 3}USB Headset{/f}") << "the box draws the chosen row";
+    ASSERT_TRUE(static_cast<uikit::CComboUI*>(Control("spk_list"))->Activate());
+    EXPECT_EQ(dropped, (Texts{"USB Headset", "Speakers"}));
+    EXPECT_EQ(devices_.uses.back(), (SoundDevicePair{1, 2}));
 }
 
 TEST_F(VolumePanelTest, MetersShowTheSoundDeviceLevelsAndSlidersSetItsGains) {

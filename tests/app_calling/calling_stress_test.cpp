@@ -11,8 +11,7 @@
 //   - no INVITE of the far side is left unanswered.
 // Each run is seeded and prints its seed; KORVAN_STRESS_SEED replays one, and
 // KORVAN_STRESS_EPISODES makes a long run (each episode is a random stretch of calls that
-// ends with every call hung up). KORVAN_STRESS_INVITE_AFTER_ANSWER=1 adds INVITE
-// retransmissions after the answer to the mix.
+// ends with every call hung up).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -102,7 +101,6 @@ private:
     std::set<std::string> abandoned_numbers_;  // the phone's calls let go of before any answer
     int held_steps_ = 0;
     int next_number_ = 0;
-    bool invite_after_answer_ = EnvNumber("KORVAN_STRESS_INVITE_AFTER_ANSWER", 0) != 0;
     uint64_t seed_ = 0;
     int episode_ = 0;
     int step_ = 0;
@@ -235,9 +233,7 @@ void CallingStressTest::FarStep(Rng& rng) {
             far_->Cancel(*call);
             break;
         case 7:
-            call = RandomCall(rng, [this](const FarCall& c) {
-                return !c.placed_by_phone && !c.ended && (c.final_code == 0 || invite_after_answer_);
-            });
+            call = RandomCall(rng, [](const FarCall& c) { return !c.placed_by_phone && !c.ended; });
             if (!call) break;
             Note("far repeats INVITE " + call->number);
             far_->RetransmitInvite(*call);

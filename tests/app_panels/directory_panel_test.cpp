@@ -20,6 +20,9 @@ const std::vector<StoredContact> kContacts = {
     {"Carol", "3001", 2, "carol-at-example"},
 };
 
+const std::vector<std::pair<const char*, const char*>> kHeadingsAndCells = {
+    {"ao_name", "la_name"}, {"ao_number", "la_number"}, {"ao_type", "la_type"}, {"ao_lastcall", "la_email"}};
+
 TEST_F(DirectoryPanelTest, OpensClosedOnTheNewestContactsWithTheirWordsAndRecords) {
     StartWith({}, kContacts);
     Control("addr_edp")->SetVisible(true);
@@ -33,7 +36,7 @@ TEST_F(DirectoryPanelTest, OpensClosedOnTheNewestContactsWithTheirWordsAndRecord
     EXPECT_EQ(Column("addr_list", "la_id"), (Texts{"3", "2", "1"}));
     EXPECT_EQ(Column("addr_list", "la_email"), (Texts{"{a}carol-at-example{/a}", "", "{a}alice@example.org{/a}"}));
     EXPECT_EQ(Column("addr_list", "la_email_tag"), (Texts{"mailto:carol-at-example", "", "mailto:alice@example.org"}));
-    EXPECT_EQ(RowItemControl("addr_list", 0, "la_name")->GetFixedWidth(), 100);
+    ExpectHeadingsOverCells("addr_list", kHeadingsAndCells);
 }
 
 TEST_F(DirectoryPanelTest, SearchAllAndSortingUseTheSearchBox) {
@@ -206,8 +209,7 @@ TEST_F(DirectoryPanelTest, TheChineseLayoutGivesItsWordsAndWidths) {
     StartWith({}, kContacts, 0);
     Click("directory");
     EXPECT_EQ(Column("addr_list", "la_type"), (Texts{"外线", "外线", "分机"}));
-    EXPECT_EQ(RowItemControl("addr_list", 0, "la_name")->GetFixedWidth(), 110);
-    EXPECT_EQ(RowItemControl("addr_list", 0, "la_type")->GetFixedWidth(), 50);
+    ExpectHeadingsOverCells("addr_list", kHeadingsAndCells);
     AnswerNo();
     ClickInRow("addr_list", 0, "addr_del");
     EXPECT_EQ(BoxTexts(), Texts{"确定删除该联系人？"});

@@ -197,21 +197,25 @@ struct LanguageCase {
     int lang;
     Texts words;  // type and result of the missed call
     const char* count;
-    int result_width;
 };
 
 class HistoryLanguageTest : public PanelsTest, public ::testing::WithParamInterface<LanguageCase> {};
 
-TEST_P(HistoryLanguageTest, WordsAndResultWidthFollowTheLayout) {
+TEST_P(HistoryLanguageTest, WordsFollowTheLayoutAndHeadingsSitOverTheirCells) {
     StartWith({kCalls.back()}, {}, GetParam().lang);
     Click("history");
     EXPECT_EQ((Texts{RowItem("his_list", 0, "call_type"), RowItem("his_list", 0, "call_result")}), GetParam().words);
     EXPECT_EQ(Text("his_count"), GetParam().count);
-    EXPECT_EQ(RowItemControl("his_list", 0, "call_result")->GetFixedWidth(), GetParam().result_width);
+    ExpectHeadingsOverCells("his_list", {{"his_name", "call_ico"},
+                                         {"his_number", "call_num"},
+                                         {"his_type", "call_type"},
+                                         {"his_result", "call_result"},
+                                         {"his_date", "call_time"},
+                                         {"his_dur", "call_dur"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HistoryLanguageTest,
-                         ::testing::Values(LanguageCase{1, {"In", "Miss"}, "{f 2}ALL：1{/f}", 50},
-                                           LanguageCase{0, {"呼入", "未接"}, "{f 2}总计：1{/f}", 40}));
+                         ::testing::Values(LanguageCase{1, {"In", "Miss"}, "{f 2}ALL：1{/f}"},
+                                           LanguageCase{0, {"呼入", "未接"}, "{f 2}总计：1{/f}"}));
 
 }  // namespace

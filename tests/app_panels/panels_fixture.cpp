@@ -62,6 +62,18 @@ void PanelsTest::ClickInRow(const char* list_name, int row, const char* item_nam
     g_paintManager->SendNotify(item, uikit::kNotifyClick);
 }
 
+void PanelsTest::ExpectHeadingsOverCells(const char* list_name,
+                                         const std::vector<std::pair<const char*, const char*>>& heading_and_cell) {
+    g_paintManager->UpdateLayout();
+    for (const auto& [heading_name, cell_name] : heading_and_cell) {
+        const uikit::CControlUI* cell = RowItemControl(list_name, 0, cell_name);
+        ASSERT_NE(cell, nullptr) << cell_name;
+        const uikit::UiRect heading = Control(heading_name)->GetPos();
+        EXPECT_EQ(heading.left, cell->GetPos().left) << heading_name << " over " << cell_name;
+        EXPECT_LE(heading.right, cell->GetPos().right) << heading_name << " over " << cell_name;
+    }
+}
+
 std::string PanelsTest::RowItem(const char* list_name, int row, const char* item_name) {
     uikit::CControlUI* item = RowItemControl(list_name, row, item_name);
     return item ? item->GetText() : std::string();

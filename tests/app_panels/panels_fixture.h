@@ -46,6 +46,10 @@ protected:
     // One named item of every row, in list order.
     std::vector<std::string> Column(const char* list_name, const char* item_name);
     int RowCount(const char* list_name);
+    // After a layout pass: each heading starts where the cells of its column in the first row
+    // start, and ends within them.
+    void ExpectHeadingsOverCells(const char* list_name,
+                                 const std::vector<std::pair<const char*, const char*>>& heading_and_cell);
     int SelectedRow(const char* list_name);
     std::string Text(const char* name) { return Control(name)->GetText(); }
     void SetText(const char* name, const std::string& text) { Control(name)->SetText(text); }

@@ -11,22 +11,10 @@ for tool in Xvfb xdotool sqlite3; do
 done
 
 source "$(dirname "$0")/../virtual_display.sh"
+source "$(dirname "$0")/phone_windows.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 start_display_session
-
-# A dialog of the phone: a visible window other than the main one, with some size.
-find_dialog() {
-  for candidate in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$candidate" = "${window:-}" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$candidate")"
-    [ "$WIDTH" -gt 1 ] && { echo "$candidate"; return; }
-  done
-}
-answer_yes() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1
-}
 
 for signal in TERM HUP INT; do
   export XDG_DATA_HOME="$work/$signal"
@@ -40,15 +28,7 @@ for signal in TERM HUP INT; do
   phone_pid=$!
   pids+=("$phone_pid")
 
-  # The template's SIP port may be taken by another run on this machine: agree to the next one.
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --all --onlyvisible --pid "$phone_pid" --name '^KORVAN QLX K35$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    question=$(find_dialog "$phone_pid")
-    [ -n "$question" ] && answer_yes "$question"
-    sleep 0.1
-  done
+  window=$(wait_for_main_window "$phone_pid")
   [ -n "$window" ] || fail "SIG$signal: no window; phone said: $(cat "$work/phone.out")"
   sleep 2  # past the start-up tick
 

@@ -10,6 +10,7 @@ for tool in Xvfb xdotool import; do
 done
 
 source "$(dirname "$0")/../virtual_display.sh"
+source "$(dirname "$0")/phone_windows.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 start_display_session
@@ -20,29 +21,7 @@ data="$XDG_DATA_HOME/korvan-qlx"
 phone_pid=$!
 pids+=("$phone_pid")
 
-# A dialog of the phone: a visible window other than the main one, with some size.
-find_dialog() {
-  for candidate in $(xdotool search --onlyvisible --pid "$phone_pid" 2>/dev/null); do
-    [ "$candidate" = "${window:-}" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$candidate")"
-    [ "$WIDTH" -gt 1 ] && { echo "$candidate"; return; }
-  done
-}
-# Clicks the right-hand button of a yes/no box: Yes.
-answer_yes() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH * 3 / 4)) $((HEIGHT - 15)) click 1
-}
-
-# The template's SIP port may be taken by another run on this machine: agree to the next one.
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^KORVAN QLX K35$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  question=$(find_dialog)
-  [ -n "$question" ] && answer_yes "$question"
-  sleep 0.1
-done
+window=$(wait_for_main_window "$phone_pid")
 [ -n "$window" ] || fail "no window; phone said: $(cat "$work/phone.out")"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -60,7 +39,7 @@ xdotool mousemove --window "$window" 320 23 click 1
 asked=""
 for _ in $(seq 300); do
   kill -0 "$phone_pid" 2>/dev/null || break
-  question=$(find_dialog)
+  question=$(find_dialog "$phone_pid")
   if [ -n "$question" ]; then asked=yes; answer_yes "$question"; fi
   sleep 0.1
 done

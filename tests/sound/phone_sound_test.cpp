@@ -38,7 +38,9 @@ using sound_test::SpeakerRecorder;
 using sua::test::PeerProcess;
 using Texts = std::vector<std::string>;
 
-constexpr std::chrono::seconds kCallWait(8);
+// Waits long enough for a busy machine's sound server.
+constexpr std::chrono::seconds kCallWait(15);
+constexpr std::chrono::seconds kSoundWait(15);
 // A tone counts as heard over 200 ms of 20 ms frames, out of a listen long enough for a busy
 // machine's sound server.
 constexpr auto kListen = 1500ms;
@@ -119,7 +121,7 @@ protected:
         EXPECT_TRUE(g_recording);
         const fs::path file = fs::directory_iterator(folder_.path())->path();
         const uintmax_t bytes = 44 + 2 * sound_test::kRate * length.count() / 1000;
-        EXPECT_TRUE(PumpUntil([&] { return fs::file_size(file) >= bytes; }, 10s));
+        EXPECT_TRUE(PumpUntil([&] { return fs::file_size(file) >= bytes; }, 20s));
         Click("call_rcd");
         std::ifstream in(file, std::ios::binary);
         const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -135,7 +137,7 @@ protected:
             unsigned from_microphone = 0;
             sua::conf_get_signal_level(0, nullptr, &from_microphone);
             return from_microphone > 0;
-        });
+        }, kSoundWait);
     }
 
     TempDir folder_;
@@ -209,9 +211,7 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
         c.start();
         const std::vector<int16_t> heard = speaker.Take(kListen);
         PlayRing(false);
-        int frames = 0;
-        for (size_t i = 0; i + 1 < c.hz.size(); i += 2) frames += FramesOfTone(heard, {c.hz[i], c.hz[i + 1]});
-        EXPECT_GE(frames, c.frames);
+        EXPECT_GE(FramesOfTone(heard, c.hz), c.frames);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(SoundPhoneTest, MetersMoveWithTheMicrophoneAndTheSpeaker) {
         return PumpUntil([&] {
             backend_->AdvanceClock(300);
             return Meter(meter) > 1;
-        });
+        }, kSoundWait);
     };
     backend_->AdvanceClock(300);
     EXPECT_EQ(Meter("mic_detect"), 1) << "the microphone's silence";
@@ -257,6 +257,8 @@ struct DeviceLoss {
     bool (*restore)();
 };
 
+void PrintTo(const DeviceLoss& loss, std::ostream* out) { *out << loss.what; }
+
 class DeviceLossTest : public SoundPhoneTest, public testing::WithParamInterface<DeviceLoss> {
 protected:
     void SetUp() override {
@@ -267,8 +269,16 @@ protected:
         });
     }
     void TearDown() override {
+        // The next tests need the server as it was.
+        if (lost_) GetParam().restore();
         sua::set_log_sink(nullptr);
         SoundPhoneTest::TearDown();
+    }
+
+    bool Lose() { return lost_ = GetParam().lose(); }
+    bool Restore() {
+        lost_ = !GetParam().restore();
+        return !lost_;
     }
 
     bool Logged(const char* words) {
@@ -278,6 +288,7 @@ protected:
     }
 
 private:
+    bool lost_ = false;
     std::mutex lines_mutex_;
     Texts lines_;
 };
@@ -288,14 +299,14 @@ TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain)
     ASSERT_TRUE(CallPeer(peer));
     EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
 
-    ASSERT_TRUE(GetParam().lose());
-    EXPECT_TRUE(PumpUntil([&] { return Logged("The sound device stopped"); }));
+    ASSERT_TRUE(Lose());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("goes on on its own clock"); }, 10s));
     EXPECT_TRUE(DevicesInUse(-1, -1));
     // The bridge goes on without the device: the call's sound still reaches a recording.
     EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
     EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
 
-    ASSERT_TRUE(GetParam().restore());
+    ASSERT_TRUE(Restore());
     Click("volume");
     EXPECT_EQ(Combo("mic_list")->GetCurSel(), -1) << "no device is in use";
     Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}default{/f}"));

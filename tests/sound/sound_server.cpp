@@ -50,7 +50,7 @@ std::vector<int16_t> SpeakerRecorder::Take(std::chrono::milliseconds length) {
 
 std::vector<int16_t> RecordSpeaker(std::chrono::milliseconds length) { return SpeakerRecorder().Take(length); }
 
-int FramesOfTone(const std::vector<int16_t>& samples, std::initializer_list<double> hz) {
+int FramesOfTone(const std::vector<int16_t>& samples, const std::vector<double>& hz) {
     int frames = 0;
     for (size_t start = 0; start + kFrame <= samples.size(); start += kFrame) {
         const std::vector<int16_t> frame(samples.begin() + start, samples.begin() + start + kFrame);

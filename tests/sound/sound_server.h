@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,7 +36,7 @@ private:
 std::vector<int16_t> RecordSpeaker(std::chrono::milliseconds length);
 
 // 20 ms frames of `samples` whose sound lies at least 70 % at the given frequencies together.
-int FramesOfTone(const std::vector<int16_t>& samples, std::initializer_list<double> hz);
+int FramesOfTone(const std::vector<int16_t>& samples, const std::vector<double>& hz);
 
 // A sine played into the microphone for the object's life.
 class MicrophoneTone {

@@ -2,6 +2,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "test_window.h"
 
 namespace uikit::testing {
@@ -135,6 +137,47 @@ TEST_F(BuilderTest, RowsBuiltFromAttributeText) {
     EXPECT_EQ(CPaintManagerUI::FindSubControlByName(row, "acnt_edit"), edit);
     EXPECT_EQ(list->GetItemAt(0)->GetUserData(), "2");
     EXPECT_EQ(list->GetItemAt(0)->GetClass(), "ListContainerElementUI");
+}
+
+TEST_F(BuilderTest, LookupsByNameFollowTheTreeAsItChanges) {
+    TestWindow window(R"(<VerticalLayout name="root">
+        <HorizontalLayout name="box"><Label name="a" text="first"/></HorizontalLayout>
+        <Label name="a" text="second"/>
+      </VerticalLayout>)");
+    ASSERT_TRUE(window.Open(100, 50));
+    auto* box = window.Find<CContainerUI>("box");
+    auto text_of = [&](const char* name) {
+        CControlUI* found = window.pm.FindControl(name);
+        return found ? found->GetText() : std::string("(none)");
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        const char* name;
+        const char* found;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, "a", "first"},
+        {"a name not yet there", [] {}, "b", "(none)"},
+        {"the first renamed", [&] { box->GetItemAt(0)->SetName("renamed"); }, "a", "second"},
+        {"one added before the others", [&] {
+             auto* label = new CLabelUI;
+             label->SetName("a");
+             label->SetText("added");
+             box->AddAt(label, 0);
+         }, "a", "added"},
+        {"the added one removed", [&] { box->RemoveAt(0); }, "a", "second"},
+        {"the missing name added", [&] {
+             auto* label = new CLabelUI;
+             label->ApplyAttributeList("name=\"b\" text=\"late\"");
+             box->Add(label);
+         }, "b", "late"},
+        {"the box emptied", [&] { box->RemoveAll(); }, "b", "(none)"},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(text_of(step.name), step.found) << step.change;
+    }
 }
 
 TEST_F(BuilderTest, LaterAttributesWin) {

@@ -1,5 +1,6 @@
 // A small layout in a real window on a private X server: the window has the size asked for,
 // a click on a button reaches the notifier, and a screenshot goes to the artifacts folder.
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,7 +27,9 @@ constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
     </HorizontalLayout>
     <Option name="line_1" group="lines" height="24" text="Line 1" selected="true"/>
     <Progress name="mic_detect" height="10" min="1" max="100" value="40"/>
-    <Edit name="acnt_port" height="24" maxchar="5" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FF808080"/>
+    <HorizontalLayout height="24">
+      <Edit name="acnt_port" width="60" maxchar="5" textpadding="4,3,4,3" bkcolor="#FFFFFFFF" bordersize="1" bordercolor="#FF808080"/>
+    </HorizontalLayout>
     <List name="his_list" header="hidden" bordersize="1" bordercolor="#FF808080"/>
   </VerticalLayout>
 </Window>)";
@@ -45,6 +48,34 @@ std::string RunCommand(const std::string& command) {
 // Runs a command a little later, in the background, while the test waits in a modal loop.
 void RunLater(const std::string& command) {
     std::system(("(sleep 0.5; " + command + ") >/dev/null 2>&1 &").c_str());
+}
+
+// The native entry somewhere below a widget; nullptr when there is none.
+GtkWidget* FindEntry(GtkWidget* widget) {
+    if (GTK_IS_ENTRY(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child && !found; child = child->next) {
+        found = FindEntry(GTK_WIDGET(child->data));
+    }
+    g_list_free(children);
+    return found;
+}
+
+// Where the shown entry lies in its top-level window's client area; empty when none is shown.
+UiRect ShownEntryRect() {
+    GList* windows = gtk_window_list_toplevels();
+    UiRect rect;
+    for (GList* each = windows; each; each = each->next) {
+        GtkWidget* entry = FindEntry(GTK_WIDGET(each->data));
+        if (!entry || !gtk_widget_get_visible(entry)) continue;
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(entry, gtk_widget_get_toplevel(entry), 0, 0, &x, &y);
+        rect = {x, y, x + gtk_widget_get_allocated_width(entry), y + gtk_widget_get_allocated_height(entry)};
+    }
+    g_list_free(windows);
+    return rect;
 }
 
 constexpr UINT kStopTimer = 77;
@@ -124,6 +155,9 @@ TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
         RunCommand("xdotool type --delay 20 8060123");
         window.Spin(400);
         EXPECT_EQ(window.Find("acnt_port")->GetText(), "80601");
+        // The entry covers the edit's text area and nothing beside it, however narrow the edit.
+        const UiRect port = window.Find("acnt_port")->GetPos();
+        EXPECT_EQ(ShownEntryRect(), (UiRect{port.left + 4, port.top + 3, port.right - 4, port.bottom - 3}));
 
         // Keys reach the window as virtual-key codes once the focus left the edit.
         window.ClickOnScreen("cjk");

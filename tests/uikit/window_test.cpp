@@ -56,6 +56,28 @@ TEST_F(WindowTest, CreationRunsCreateAndAFailedCreateDestroysTheWindow) {
     EXPECT_EQ(failed.GetHWND(), nullptr);
 }
 
+TEST_F(WindowTest, CentringKeepsTheWholeWindowOnTheWorkArea) {
+    struct Case {
+        UiRect work_area;
+        UiSize window;
+        UiRect placed;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 1024}, {1015, 478}, {132, 273, 1147, 751}},
+        {{60, 30, 1280, 1024}, {335, 478}, {502, 288, 837, 766}},
+        // Wider and taller than the work area: made to fit, right and bottom edges included.
+        {{0, 0, 800, 560}, {1015, 600}, {0, 0, 800, 560}},
+        {{100, 40, 900, 600}, {1015, 478}, {100, 81, 900, 559}},
+    };
+    for (const Case& c : cases) {
+        Backend().SetScreen({c.work_area.right, c.work_area.bottom}, c.work_area);
+        TestWindow window("<Control/>");
+        ASSERT_TRUE(window.Open(c.window.cx, c.window.cy));
+        window.CenterWindow();
+        EXPECT_EQ(window.GetWindowRect(), c.placed) << c.window.cx << "x" << c.window.cy;
+    }
+}
+
 TEST_F(WindowTest, MinimumSizeComesFromTheLayout) {
     TestWindow window(R"(<Window mininfo="335,478"><Control/></Window>)");
     ASSERT_TRUE(window.Open(400, 500));

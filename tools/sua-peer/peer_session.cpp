@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tools/sua-peer/loopback_engine.h"
+
 namespace sua_peer {
 namespace {
 
@@ -21,22 +23,7 @@ bool PeerSession::start() {
     config.cb.on_dtmf_digit = [this](sua::CallId call, int digit) {
         print("dtmf " + std::to_string(call) + " " + std::string(1, static_cast<char>(digit)));
     };
-    sua::LoggingConfig logging;
-    sua::logging_config_default(&logging);
-    logging.level = 0;
-    logging.console_level = 0;
-    if (sua::init(&config, &logging, nullptr) != sua::SUCCESS) return false;
-    sua::TransportConfig transport;
-    sua::transport_config_default(&transport);
-    transport.bound_addr = "127.0.0.1";
-    transport.port = options_.sip_port;
-    if (sua::transport_create(sua::TransportType::UDP, transport, nullptr) != sua::SUCCESS) {
-        return false;
-    }
-    transport.port = options_.rtp_port;
-    if (sua::media_transports_create(transport) != sua::SUCCESS) return false;
-    sua::set_null_snd_dev();
-    if (sua::start() != sua::SUCCESS) return false;
+    if (!start_loopback_engine(config, options_.sip_port, options_.rtp_port)) return false;
     for (const auto& [name, priority] : options_.codec_priorities) {
         sua::codec_set_priority(name, static_cast<uint8_t>(priority));
     }

@@ -385,6 +385,9 @@ void GtkNativeWindow::BeginTextEntry(const TextEntryRequest& request) {
     if (!entry_) {
         entry_ = gtk_entry_new();
         gtk_entry_set_has_frame(GTK_ENTRY(entry_), FALSE);
+        // No width of its own: an entry asks for 150 pixels, wider than a narrow edit's box.
+        gtk_entry_set_width_chars(GTK_ENTRY(entry_), 0);
+        gtk_entry_set_max_width_chars(GTK_ENTRY(entry_), 0);
         gtk_widget_set_halign(entry_, GTK_ALIGN_START);
         gtk_widget_set_valign(entry_, GTK_ALIGN_START);
         entry_css_ = gtk_css_provider_new();
@@ -397,7 +400,7 @@ void GtkNativeWindow::BeginTextEntry(const TextEntryRequest& request) {
     }
     entry_active_ = false;
     entry_request_ = request;
-    std::string css = "entry { min-height: 0; padding: 0; border: none; background: white; "
+    std::string css = "entry { min-height: 0; min-width: 0; padding: 0; border: none; background: white; "
                       "font-family: \"" + request.font_family + "\"; font-size: " +
                       std::to_string(request.font_size) + "px; }";
     gtk_css_provider_load_from_data(entry_css_, css.c_str(), -1, nullptr);

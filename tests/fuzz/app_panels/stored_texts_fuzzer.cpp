@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ContactEntry contact = ReadContactEntry(row);
         if (row.Text("name") == name) found = true;
         if (contact.name.size() > kContactNameMaxBytes || contact.email.size() > kContactEmailMaxBytes) std::abort();
-        delete DirectoryListRow(contact, kind % 2 == 0);
+        delete DirectoryListRow(contact);
     });
     // LIKE wildcards in a key still match themselves.
     if (!found) std::abort();
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const HistoryEntry entry = ReadHistoryEntry(row);
             if (entry.number.size() > kHistoryTextMaxBytes || entry.time.size() > kHistoryTimeMaxBytes) std::abort();
             HistoryDurationText(entry);
-            delete HistoryListRow(entry, kind % 2 == 0);
+            delete HistoryListRow(entry);
         });
     }
     return 0;
