@@ -645,6 +645,8 @@ void Endpoint::shutdown() {
     if (impl_->wake_fd >= 0) close(impl_->wake_fd);
     impl_->wake_fd = -1;
     impl_->timeout = kDefaultTimeout;
+    // Actions posted too late never run; they are dropped after the lock is released, which
+    // wakes any run_on_worker() still waiting for one.
     std::deque<std::function<void()>> unrun;
     std::lock_guard<std::mutex> posted_hold(impl_->posted_lock);
     unrun.swap(impl_->posted);
