@@ -75,7 +75,9 @@ Status init(const Config* ua_cfg, const LoggingConfig* log_cfg, const MediaConfi
 
 Status transport_create(TransportType type, const TransportConfig& cfg, TransportId* id) {
     if (type != TransportType::UDP) return E_NOT_SUPPORTED;
-    const Status status = sip::Endpoint::instance().open_transport(cfg);
+    sip::Endpoint& endpoint = sip::Endpoint::instance();
+    Status status = E_NOT_INITIALIZED;
+    endpoint.run_on_worker([&] { status = endpoint.open_transport(cfg); });
     if (status == SUCCESS && id) *id = 0;
     return status;
 }

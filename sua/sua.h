@@ -1,6 +1,10 @@
 // The SIP user-agent engine: what the softphone needs of a SIP and media stack,
-// one function per operation. Every function may be called from any thread; the
-// engine guards its state with its own lock and never runs a callback while holding it.
+// one function per operation. Every function may be called from any thread.
+//
+// Threads: the SIP worker thread alone owns signalling, accounts and calls; every acc_* and
+// call_* function runs on it (at once when called there, as from a callback, else handed to
+// it and waited for), callbacks run on it, except the reports a function causes, which run
+// on the caller before the function returns, and no callback runs under a lock.
 #pragma once
 
 #include <cstdint>

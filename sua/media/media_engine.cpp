@@ -199,11 +199,11 @@ Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port
     return SUCCESS;
 }
 
-Status stream_dial_dtmf(StreamId id, const std::string& digits) {
+Status stream_dial_dtmf(StreamId id, const std::vector<uint8_t>& events) {
     auto lock = engine_lock();
     StreamRecord* record = find_stream(id);
     if (!record) return E_NOT_FOUND;
-    return record->stream->dial_dtmf(digits);
+    return record->stream->dial_dtmf(events);
 }
 
 Status stream_destroy(StreamId id) {

@@ -72,8 +72,8 @@ Status stream_set_direction(StreamId id, Direction direction);
 // The RTCP address and port default as in StreamParams.
 Status stream_set_remote(StreamId id, const std::string& addr, unsigned rtp_port,
                          const std::string& rtcp_addr = {}, unsigned rtcp_port = 0);
-// Queues RFC 4733 events; E_INVALID_DTMF (nothing queued) for a character outside 0-9 * # A-D.
-Status stream_dial_dtmf(StreamId id, const std::string& digits);
+// Queues RFC 4733 events, 0-15 as dtmf_event_of_digit numbers the digits.
+Status stream_dial_dtmf(StreamId id, const std::vector<uint8_t>& events);
 // Removes the stream from the bridge and frees its transport pair for the next call.
 Status stream_destroy(StreamId id);
 

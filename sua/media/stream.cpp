@@ -150,13 +150,7 @@ void Stream::send_packet(uint8_t payload_type, bool marker, uint32_t timestamp, 
     stats_.tx_payload_bytes += payload_len;
 }
 
-Status Stream::dial_dtmf(const std::string& digits) {
-    std::vector<uint8_t> events;
-    for (char digit : digits) {
-        int event = dtmf_event_of_digit(digit);
-        if (event < 0) return E_INVALID_DTMF;
-        events.push_back(static_cast<uint8_t>(event));
-    }
+Status Stream::dial_dtmf(const std::vector<uint8_t>& events) {
     std::lock_guard lock(send_mutex_);
     if (config_.tx_event_payload_type < 0) return E_NOT_SUPPORTED;
     dtmf_queue_.insert(dtmf_queue_.end(), events.begin(), events.end());

@@ -71,7 +71,8 @@ public:
 
     void set_direction(Direction direction);
     void set_remote(const SocketAddress& remote_rtp, const SocketAddress& remote_rtcp);
-    Status dial_dtmf(const std::string& digits);
+    // Queues telephone events, 0-15 as dtmf_event_of_digit numbers the digits.
+    Status dial_dtmf(const std::vector<uint8_t>& events);
     StreamStats stats() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <osipparser2/osip_parser.h>
 
 #include <array>
+#include <cassert>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -29,9 +30,12 @@ struct Account {
 struct AccountTable {
     std::array<std::optional<Account>, MAX_ACCOUNTS> slots;
     std::function<void(AccId)> on_reg_state;
+    // The account as the report running now found it; acc_get_info inside the callback shows
+    // this, so that an account deleted and added again meanwhile is not read in its place.
+    const AccInfo* reported = nullptr;
 };
 
-// Guarded by the engine lock.
+// Owned by the SIP worker.
 AccountTable& table() {
     static AccountTable accounts;
     return accounts;
@@ -82,8 +86,7 @@ private:
 
 void unregister_all(Endpoint& endpoint) {
     auto pending = std::make_shared<PendingUnregistrations>();
-    {
-        std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
+    endpoint.run_on_worker([&] {
         for (auto& slot : table().slots) {
             if (slot && slot->registration) {
                 pending->add();
@@ -91,13 +94,9 @@ void unregister_all(Endpoint& endpoint) {
             }
             slot.reset();
         }
-    }
+    });
     pending->wait(kUnregisterWait);
 }
-
-// The account as the report found it; acc_get_info inside the callback shows this, so that
-// an account deleted and added again meanwhile is not read in its place.
-thread_local const AccInfo* t_reported = nullptr;
 
 void read_info(AccId id, const Account& account, AccInfo* info) {
     *info = AccInfo{};
@@ -114,36 +113,35 @@ void read_info(AccId id, const Account& account, AccInfo* info) {
 
 void report_reg_state(AccId acc) {
     Endpoint& endpoint = Endpoint::instance();
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
     std::function<void(AccId)> callback = table().on_reg_state;
     const Account* account = find(acc);
     if (!callback || !account) return;
     AccInfo reported;
     read_info(acc, *account, &reported);
     endpoint.post([callback, acc, reported] {
-        t_reported = &reported;
+        table().reported = &reported;
         callback(acc);
-        t_reported = nullptr;
+        table().reported = nullptr;
     });
 }
 
 }  // namespace
 
 void install_accounts(Endpoint& endpoint, std::function<void(AccId)> on_reg_state) {
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
+    assert(endpoint.on_worker());
     table().on_reg_state = std::move(on_reg_state);
     endpoint.add_shutdown_hook([&endpoint] { unregister_all(endpoint); });
 }
 
 std::string account_uri(AccId acc) {
-    std::lock_guard<std::recursive_mutex> hold(Endpoint::instance().lock());
+    assert(Endpoint::instance().on_worker());
     const Account* account = find(acc);
     return account ? account->config.id : "";
 }
 
 std::string account_contact(AccId acc) {
     Endpoint& endpoint = Endpoint::instance();
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
+    assert(endpoint.on_worker());
     const Account* account = find(acc);
     if (!account) return "";
     const std::string contact = endpoint.contact_towards(account->user, account->host, account->port);
@@ -151,7 +149,7 @@ std::string account_contact(AccId acc) {
 }
 
 AccId account_for(const osip_message_t& request) {
-    std::lock_guard<std::recursive_mutex> hold(Endpoint::instance().lock());
+    assert(Endpoint::instance().on_worker());
     const char* user = request.req_uri ? request.req_uri->username : nullptr;
     AccId fallback = INVALID_ID;
     for (AccId acc = 0; acc < static_cast<AccId>(MAX_ACCOUNTS); ++acc) {
@@ -164,7 +162,7 @@ AccId account_for(const osip_message_t& request) {
 }
 
 Status authorize_request(AccId acc, const osip_message_t& challenge, osip_message_t& request) {
-    std::lock_guard<std::recursive_mutex> hold(Endpoint::instance().lock());
+    assert(Endpoint::instance().on_worker());
     const Account* account = find(acc);
     if (!account) return E_NOT_FOUND;
     DigestSession session;
@@ -177,9 +175,18 @@ Status authorize_request(AccId acc, const osip_message_t& challenge, osip_messag
 
 void acc_config_default(AccConfig* cfg) { *cfg = AccConfig{}; }
 
-Status acc_add(const AccConfig& cfg, bool is_default, AccId* id) {
+namespace {
+
+// Runs an account request on the SIP worker, the owner of the account table.
+template <typename Result, typename Request>
+Result on_worker(Result unavailable, Request request) {
+    Result result = unavailable;
+    sip::Endpoint::instance().run_on_worker([&] { result = request(); });
+    return result;
+}
+
+Status add_account(const AccConfig& cfg, bool is_default, AccId* id) {
     sip::Endpoint& endpoint = sip::Endpoint::instance();
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
     if (!endpoint.is_initialised()) return E_NOT_INITIALIZED;
     sip::Account account;
     account.config = cfg;
@@ -205,9 +212,7 @@ Status acc_add(const AccConfig& cfg, bool is_default, AccId* id) {
     return SUCCESS;
 }
 
-Status acc_del(AccId id) {
-    sip::Endpoint& endpoint = sip::Endpoint::instance();
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
+Status delete_account(AccId id) {
     sip::Account* account = sip::find(id);
     if (!account) return E_NOT_FOUND;
     if (account->registration) account->registration->unregister(nullptr);
@@ -215,10 +220,10 @@ Status acc_del(AccId id) {
     return SUCCESS;
 }
 
-Status acc_get_info(AccId id, AccInfo* info) {
-    std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
-    if (info && sip::t_reported && sip::t_reported->id == id) {
-        *info = *sip::t_reported;
+Status read_account(AccId id, AccInfo* info) {
+    const AccInfo* reported = sip::table().reported;
+    if (info && reported && reported->id == id) {
+        *info = *reported;
         return SUCCESS;
     }
     const sip::Account* account = sip::find(id);
@@ -227,9 +232,22 @@ Status acc_get_info(AccId id, AccInfo* info) {
     return SUCCESS;
 }
 
+}  // namespace
+
+Status acc_add(const AccConfig& cfg, bool is_default, AccId* id) {
+    return on_worker(E_NOT_INITIALIZED, [&] { return add_account(cfg, is_default, id); });
+}
+
+Status acc_del(AccId id) {
+    return on_worker(E_NOT_FOUND, [&] { return delete_account(id); });
+}
+
+Status acc_get_info(AccId id, AccInfo* info) {
+    return on_worker(E_NOT_FOUND, [&] { return read_account(id, info); });
+}
+
 bool acc_is_valid(AccId id) {
-    std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
-    return sip::find(id) != nullptr;
+    return on_worker(false, [&] { return sip::find(id) != nullptr; });
 }
 
 }  // namespace sua

@@ -1,11 +1,14 @@
 // Requests inside an established call: re-INVITEs for hold and unhold in both directions,
 // and BYE.
+#include <cassert>
+
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
 #include "sua/sip/sdp_parser.h"
 
 namespace sua::sip {
 Status CallEngine::set_hold(CallId id) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->state != INV_STATE_CONFIRMED || call->reinvite.pending) {
         return E_INVALID_OP;
@@ -16,6 +19,7 @@ Status CallEngine::set_hold(CallId id) {
 }
 
 Status CallEngine::reinvite(CallId id, bool unhold) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->state != INV_STATE_CONFIRMED || call->reinvite.pending) {
         return E_INVALID_OP;
@@ -53,6 +57,7 @@ Status CallEngine::send_reinvite(CallRecord& call, const osip_message_t* challen
 }
 
 void CallEngine::on_reinvite_response(CallRecord& call, const ClientEvent& event) {
+    assert(signalling_.on_owner_thread());
     const int code = event.status;
     if (code < 200 || call.state == INV_STATE_DISCONNECTED) return;
     call.reinvite.pending = false;

@@ -20,6 +20,7 @@ public:
     Status resend_response(MessagePtr response) override;
     TimerId start_timer(unsigned milliseconds, std::function<void()> function) override;
     void cancel_timer(TimerId timer) override;
+    bool on_owner_thread() const override { return endpoint_.on_worker(); }
 
 private:
     Endpoint& endpoint_;

@@ -1,9 +1,10 @@
 #include "sua/sip/call_engine.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cassert>
 
 #include "sua/log.h"
+#include "sua/media/dtmf_event.h"
 #include "sua/sip/dialog_message.h"
 #include "sua/sip/message_builder.h"
 
@@ -77,10 +78,11 @@ CallRecord& CallEngine::create_record(CallId slot, AccId acc, bool outgoing) {
 }
 
 void CallEngine::push(CallEvent::Kind kind, const CallRecord& call) {
+    assert(signalling_.on_owner_thread());
     const bool final_report = kind == CallEvent::Kind::State && call.state == INV_STATE_DISCONNECTED;
-    events_.push({kind, call.id, call.acc, call.generation, final_report, call.state,
-                  call.last_status, call.media.status},
-                 in_request_);
+    CallInfo info = info_of(call);
+    info.last_status_text = status_text(call.last_status);  // reports name even status 0
+    events_.push({kind, call.id, call.acc, call.generation, final_report, std::move(info)});
 }
 
 void CallEngine::set_state(CallRecord& call, InvState state, int status) {
@@ -102,6 +104,7 @@ void CallEngine::end_call(CallRecord& call, int status) {
 }
 
 void CallEngine::release(CallId id, unsigned generation) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (call && call->generation == generation && call->state == INV_STATE_DISCONNECTED) {
         calls_[slot_of_call(id)].reset();
@@ -142,6 +145,7 @@ bool CallEngine::check_remote_cseq(CallRecord& call, ServerTransaction transacti
 }
 
 Status CallEngine::hangup(CallId id, unsigned code) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->state == INV_STATE_DISCONNECTED) return E_INVALID_OP;
     if (code != 0 && (code < 300 || code > 699)) return E_INVALID_ARG;
@@ -170,40 +174,50 @@ void CallEngine::hangup_all() {
 }
 
 Status CallEngine::dial_dtmf(CallId id, const std::string& digits) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->state == INV_STATE_DISCONNECTED) return E_INVALID_OP;
     if (digits.empty()) return E_INVALID_ARG;
+    std::vector<uint8_t> events;
     for (char digit : digits) {
-        if (!std::strchr("0123456789*#ABCDabcd", digit) || digit == '\0') return E_INVALID_DTMF;
+        const int event = media::dtmf_event_of_digit(digit);
+        if (event < 0) return E_INVALID_DTMF;
+        events.push_back(static_cast<uint8_t>(event));
     }
     if (!call->media.stream) return E_INVALID_OP;
-    return media_.send_dtmf(id, digits);
+    return media_.send_dtmf(id, events);
 }
 
 Status CallEngine::get_info(CallId id, CallInfo* info) const {
     const CallRecord* call = find(id);
     if (!call || !info) return E_INVALID_ARG;
-    const Clock::time_point until = call->end_time.value_or(Clock::now());
-    *info = CallInfo{};
-    info->id = call->id;
-    info->acc_id = call->acc;
-    info->state = call->state;
-    info->state_text = state_name(call->state);
-    info->last_status = call->last_status;
-    info->last_status_text = call->last_status_text;
-    info->local_info = call->dialog.local_party;
-    info->local_contact = "<" + call->dialog.local_contact + ">";
-    info->remote_info = call->dialog.remote_party;
-    info->remote_contact = call->remote_contact;
-    info->media_status = call->media.status;
-    if (call->media.stream) info->codec = call->media.stream->codec.encoding;
-    info->conf_slot = call->media.conf_slot;
-    info->connect_duration = call->connect_time ? whole_seconds(until - *call->connect_time) : 0;
-    info->total_duration = whole_seconds(until - call->start_time);
+    *info = info_of(*call);
     return SUCCESS;
 }
 
+CallInfo CallEngine::info_of(const CallRecord& call) const {
+    const Clock::time_point until = call.end_time.value_or(Clock::now());
+    CallInfo info;
+    info.id = call.id;
+    info.acc_id = call.acc;
+    info.state = call.state;
+    info.state_text = state_name(call.state);
+    info.last_status = call.last_status;
+    info.last_status_text = call.last_status_text;
+    info.local_info = call.dialog.local_party;
+    info.local_contact = "<" + call.dialog.local_contact + ">";
+    info.remote_info = call.dialog.remote_party;
+    info.remote_contact = call.remote_contact;
+    info.media_status = call.media.status;
+    if (call.media.stream) info.codec = call.media.stream->codec.encoding;
+    info.conf_slot = call.media.conf_slot;
+    info.connect_duration = call.connect_time ? whole_seconds(until - *call.connect_time) : 0;
+    info.total_duration = whole_seconds(until - call.start_time);
+    return info;
+}
+
 Status CallEngine::set_user_data(CallId id, void* user_data) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call) return E_INVALID_ARG;
     call->user_data = user_data;
@@ -235,6 +249,7 @@ bool CallEngine::awaiting_peers() const {
 }
 
 void CallEngine::on_ack(const osip_message_t& request) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find_by_dialog(request);
     if (!call || !call->pending_ack.waiting || cseq_of(request) != call->pending_ack.cseq) return;
     stop_2xx(*call);
@@ -242,6 +257,7 @@ void CallEngine::on_ack(const osip_message_t& request) {
 }
 
 void CallEngine::on_bye(ServerTransaction transaction, const osip_message_t& request) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find_by_dialog(request);
     if (!call) {
         respond(transaction, request, 481);
@@ -257,6 +273,7 @@ void CallEngine::on_bye(ServerTransaction transaction, const osip_message_t& req
 }
 
 void CallEngine::on_cancel(ServerTransaction transaction, const osip_message_t& request) {
+    assert(signalling_.on_owner_thread());
     const std::string branch = top_via_branch(request);
     const std::string call_id = call_id_of(request);
     for (auto& slot : calls_) {
@@ -278,6 +295,7 @@ void CallEngine::on_cancel(ServerTransaction transaction, const osip_message_t& 
 }
 
 void CallEngine::on_stray_response(const osip_message_t& response) {
+    assert(signalling_.on_owner_thread());
     if (response.status_code < 200 || response.status_code >= 300) return;
     if (cseq_method_of(response) != "INVITE") return;
     for (auto& slot : calls_) {

@@ -1,6 +1,6 @@
 // INVITE sessions: the calls of the engine, their dialogs, offers and answers, and the
-// requests of the peer that belong to them. Every method expects the engine lock to be held;
-// callbacks leave through the event queue.
+// requests of the peer that belong to them. Every method runs on the SIP worker; callbacks
+// leave through the event queue.
 #pragma once
 
 #include <array>
@@ -22,9 +22,6 @@ class CallEngine {
 public:
     CallEngine(CallSignalling& signalling, CallMedia& media, CallEventQueue& events,
                unsigned max_calls);
-
-    // Marks the events that follow as the calling thread's request (see CallEventQueue).
-    void set_in_request(bool in_request) { in_request_ = in_request; }
 
     Status make_call(AccId acc, const std::string& destination, void* user_data, CallId* id);
     Status answer(CallId call, unsigned code);
@@ -61,6 +58,7 @@ private:
     const CallRecord* find(CallId call) const;
     CallRecord* find_by_dialog(const osip_message_t& request);
     std::optional<CallId> free_slot() const;
+    CallInfo info_of(const CallRecord& call) const;
     CallRecord& create_record(CallId id, AccId acc, bool outgoing);
     void set_state(CallRecord& call, InvState state, int status);
     void push(CallEvent::Kind kind, const CallRecord& call);
@@ -111,7 +109,6 @@ private:
     CallMedia& media_;
     CallEventQueue& events_;
     unsigned max_calls_;
-    bool in_request_ = false;
     unsigned next_generation_ = 1;
     std::array<std::unique_ptr<CallRecord>, MAX_CALLS_LIMIT> calls_;
 };

@@ -1,84 +1,86 @@
 #include "sua/sip/call_event_queue.h"
 
 namespace sua::sip {
-namespace {
-
-// Inside a callback every queued event may be delivered: waiting for another thread there
-// could wait for ourselves.
-thread_local int delivery_depth = 0;
-
-}  // namespace
 
 CallEventQueue::CallEventQueue(Deliver deliver, Post post)
     : deliver_(std::move(deliver)), post_(std::move(post)) {}
 
-void CallEventQueue::push(const CallEvent& event, bool from_request) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({event, from_request ? std::this_thread::get_id() : std::thread::id()});
-    }
-    changed_.notify_all();
-    if (!from_request) post_([this] { drain(); });
+void CallEventQueue::push(const CallEvent& event) {
+    queue_.push_back(event);
+    ++pushed_;
+    post_([this] { drain(); });
 }
 
-bool CallEventQueue::owns_any(std::thread::id thread) const {
-    for (const auto& entry : queue_) {
-        if (entry.owner == thread) return true;
-    }
-    return false;
-}
-
-bool CallEventQueue::head_free_for(std::thread::id thread) const {
+bool CallEventQueue::take_all(std::thread::id thread, Reports* reports) {
     if (queue_.empty()) return false;
-    const std::thread::id owner = queue_.front().owner;
-    return delivery_depth > 0 || owner == std::thread::id() || owner == thread;
-}
-
-bool CallEventQueue::take_head(std::thread::id thread, Entry* entry) {
-    if (!head_free_for(thread)) return false;
-    *entry = queue_.front();
-    queue_.pop_front();
+    reports->assign(queue_.begin(), queue_.end());
+    queue_.clear();
+    turn_ = thread;
+    ++turns_taken_;
     return true;
 }
 
-void CallEventQueue::deliver_entry(const Entry& entry) {
-    ++delivery_depth;
-    deliver_(entry.event);
-    --delivery_depth;
-    changed_.notify_all();
+void CallEventQueue::hand_back(std::thread::id requester, uint64_t pushed_before,
+                               HandBack hand_back) {
+    Reports reports;
+    const bool turn_free = turn_ == std::thread::id() || turn_ == requester;
+    const bool on_worker = requester == std::this_thread::get_id();
+    if (pushed_ == pushed_before || (!turn_free && on_worker)) {
+        hand_back(std::move(reports));
+        return;
+    }
+    if (!turn_free) {
+        waiting_.push_back({requester, std::move(hand_back)});
+        return;
+    }
+    take_all(requester, &reports);
+    hand_back(std::move(reports));
 }
 
-void CallEventQueue::deliver_own() {
-    const std::thread::id self = std::this_thread::get_id();
-    for (;;) {
-        std::unique_lock delivering(delivering_);
-        std::unique_lock lock(mutex_);
-        if (!owns_any(self)) break;
-        Entry entry;
-        if (take_head(self, &entry)) {
-            lock.unlock();
-            deliver_entry(entry);
-            continue;
-        }
-        // Another thread's request is ahead of ours; it delivers its events first.
-        delivering.unlock();
-        changed_.wait(lock, [&] { return head_free_for(self) || !owns_any(self); });
+// A request made inside a callback delivers the rest of the outer batch before its own.
+void CallEventQueue::deliver(const Reports& reports) {
+    handed_.insert(handed_.end(), reports.begin(), reports.end());
+    while (!handed_.empty()) {
+        const CallEvent event = std::move(handed_.front());
+        handed_.pop_front();
+        deliver_one(event);
     }
-    // Network events queued behind ours were held back; hand them to the worker.
-    std::lock_guard lock(mutex_);
-    if (!queue_.empty()) post_([this] { drain(); });
+}
+
+void CallEventQueue::deliver_one(const CallEvent& event) {
+    const CallEvent* outer = delivering_;
+    delivering_ = &event;
+    deliver_(event);
+    delivering_ = outer;
+}
+
+void CallEventQueue::finished() {
+    if (--turns_taken_ > 0) return;
+    turn_ = std::thread::id();
+    pass_turn();
+}
+
+// Requests that ended while another thread delivered come first, in the order they ended.
+void CallEventQueue::pass_turn() {
+    while (!waiting_.empty() && turn_ == std::thread::id()) {
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        Reports reports;
+        take_all(next.requester, &reports);
+        next.hand_back(std::move(reports));
+    }
+    if (turn_ == std::thread::id() && !queue_.empty()) post_([this] { drain(); });
+}
+
+const CallEvent* CallEventQueue::being_delivered_on(std::thread::id thread) const {
+    return thread == turn_ ? delivering_ : nullptr;
 }
 
 void CallEventQueue::drain() {
-    const std::thread::id self = std::this_thread::get_id();
-    for (;;) {
-        std::lock_guard delivering(delivering_);
-        std::unique_lock lock(mutex_);
-        Entry entry;
-        if (!take_head(self, &entry)) return;
-        lock.unlock();
-        deliver_entry(entry);
-    }
+    Reports reports;
+    if (turn_ != std::thread::id() || !take_all(std::this_thread::get_id(), &reports)) return;
+    deliver(reports);
+    finished();
 }
 
 }  // namespace sua::sip

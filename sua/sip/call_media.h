@@ -2,6 +2,7 @@
 // call slot, and one stream per call with an active session.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
     // Starts or changes the call's stream on the transport of its slot.
     virtual Status start_stream(CallId call, unsigned slot, const NegotiatedStream& stream,
                                 MediaDirection direction, ConfSlot* conf_slot) = 0;
-    virtual Status send_dtmf(CallId call, const std::string& digits) = 0;
+    // Queues telephone events (0-15, as media::dtmf_event_of_digit numbers the digits).
+    virtual Status send_dtmf(CallId call, const std::vector<uint8_t>& events) = 0;
     virtual void stop_stream(CallId call) = 0;
 };
 

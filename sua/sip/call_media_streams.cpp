@@ -72,10 +72,10 @@ Status CallMediaStreams::start_stream(CallId call, unsigned slot, const Negotiat
     return SUCCESS;
 }
 
-Status CallMediaStreams::send_dtmf(CallId call, const std::string& digits) {
+Status CallMediaStreams::send_dtmf(CallId call, const std::vector<uint8_t>& events) {
     auto running = streams_.find(call);
     if (running == streams_.end()) return E_INVALID_OP;
-    return media::stream_dial_dtmf(running->second.id, digits);
+    return media::stream_dial_dtmf(running->second.id, events);
 }
 
 void CallMediaStreams::stop_stream(CallId call) {

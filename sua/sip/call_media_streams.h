@@ -15,7 +15,7 @@ public:
     bool transport(unsigned slot, RtpAddress* address) override;
     Status start_stream(CallId call, unsigned slot, const NegotiatedStream& stream,
                         MediaDirection direction, ConfSlot* conf_slot) override;
-    Status send_dtmf(CallId call, const std::string& digits) override;
+    Status send_dtmf(CallId call, const std::vector<uint8_t>& events) override;
     void stop_stream(CallId call) override;
 
 private:

@@ -1,6 +1,8 @@
 // The call_* functions of the engine API over the call layer.
 #include "sua/sip/call_module.h"
 
+#include <cassert>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -39,19 +41,10 @@ struct CallModule {
     Callbacks callbacks;
 };
 
-// Guarded by the endpoint lock.
+// Owned by the SIP worker.
 std::shared_ptr<CallModule> g_module;
 
-// The event whose callback runs on this thread: call information read there shows the call
-// as the event found it, so that each report of a quick series (CONNECTING, then CONFIRMED)
-// reads as its own state.
-thread_local const CallEvent* t_delivering = nullptr;
-
-std::shared_ptr<CallModule> module_locked() { return g_module; }
-
 void CallModule::deliver(const CallEvent& event) {
-    const CallEvent* outer = t_delivering;
-    t_delivering = &event;
     switch (event.kind) {
         case CallEvent::Kind::Incoming:
             if (callbacks.on_incoming_call) callbacks.on_incoming_call(event.acc, event.call);
@@ -63,11 +56,57 @@ void CallModule::deliver(const CallEvent& event) {
             if (callbacks.on_call_media_state) callbacks.on_call_media_state(event.call);
             break;
     }
-    t_delivering = outer;
     if (event.final_report) {
-        std::lock_guard<std::recursive_mutex> hold(Endpoint::instance().lock());
-        engine.release(event.call, event.generation);
+        Endpoint::instance().run_on_worker([&] { engine.release(event.call, event.generation); });
     }
+}
+
+// The reports handed to a request; none when the engine goes before they come.
+struct HandedReports {
+    std::promise<CallEventQueue::Reports> reports;
+    bool given = false;
+    ~HandedReports() {
+        if (!given) reports.set_value({});
+    }
+};
+
+// Runs one request on the call layer on the SIP worker, then delivers on this thread the
+// reports it caused, with any queued before them.
+template <typename Result, typename Request>
+Result run_request(Result unavailable, Request request) {
+    Endpoint& endpoint = Endpoint::instance();
+    const std::thread::id requester = std::this_thread::get_id();
+    std::shared_ptr<CallModule> module;
+    Result result = unavailable;
+    std::future<CallEventQueue::Reports> handed;
+    endpoint.run_on_worker([&] {
+        module = g_module;
+        if (!module) return;
+        const uint64_t pushed_before = module->events.pushed();
+        result = request(module->engine);
+        auto pending = std::make_shared<HandedReports>();
+        handed = pending->reports.get_future();
+        module->events.hand_back(requester, pushed_before, [pending](CallEventQueue::Reports reports) {
+            pending->given = true;
+            pending->reports.set_value(std::move(reports));
+        });
+    });
+    if (!module) return unavailable;
+    const CallEventQueue::Reports reports = handed.get();
+    if (reports.empty()) return result;
+    module->events.deliver(reports);
+    endpoint.run_on_worker([&] { module->events.finished(); });
+    return result;
+}
+
+// Runs a request that reports nothing (reading a call, or its user data) on the SIP worker.
+template <typename Result, typename Request>
+Result run_reading(Result unavailable, Request request) {
+    Result result = unavailable;
+    Endpoint::instance().run_on_worker([&] {
+        if (std::shared_ptr<CallModule> module = g_module) result = request(*module);
+    });
+    return result;
 }
 
 void install_handlers(Endpoint& endpoint, const std::weak_ptr<CallModule>& weak) {
@@ -99,44 +138,26 @@ void install_handlers(Endpoint& endpoint, const std::weak_ptr<CallModule>& weak)
 
 // Ends every call and waits, bounded, for the peers' answers to arrive.
 void shutdown_calls(Endpoint& endpoint) {
-    std::shared_ptr<CallModule> module;
-    {
-        std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
-        module = g_module;
-        if (!module) return;
-        module->engine.set_in_request(true);
-        module->engine.hangup_all();
-        module->engine.set_in_request(false);
-    }
-    module->events.deliver_own();
+    run_request(SUCCESS, [](CallEngine& engine) {
+        engine.hangup_all();
+        return SUCCESS;
+    });
     const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
-    for (;;) {
-        {
-            std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
-            if (!module->engine.awaiting_peers() || std::chrono::steady_clock::now() > deadline) {
-                g_module.reset();
-                break;
-            }
-        }
-        std::this_thread::sleep_for(kShutdownPoll);
+    for (bool ended = false; !ended;) {
+        endpoint.run_on_worker([&] {
+            ended = !g_module || !g_module->engine.awaiting_peers() ||
+                    std::chrono::steady_clock::now() > deadline;
+            if (ended) g_module.reset();
+        });
+        if (!ended) std::this_thread::sleep_for(kShutdownPoll);
     }
     media::set_dtmf_handler(nullptr);
 }
 
 }  // namespace
 
-void show_as_reported(CallId call, CallInfo* info) {
-    const CallEvent* event = t_delivering;
-    if (!event || event->call != call) return;
-    info->state = event->state;
-    info->state_text = state_name(event->state);
-    info->last_status = event->last_status;
-    info->last_status_text = status_text(event->last_status);
-    info->media_status = event->media_status;
-}
-
 void install_calls(Endpoint& endpoint, const Config& config) {
-    std::lock_guard<std::recursive_mutex> hold(endpoint.lock());
+    assert(endpoint.on_worker());
     auto module = std::make_shared<CallModule>(endpoint, config);
     module->self = module;
     std::weak_ptr<CallModule> weak = module;
@@ -148,40 +169,10 @@ void install_calls(Endpoint& endpoint, const Config& config) {
 
 }  // namespace sip
 
-namespace {
-
 using sip::CallEngine;
-
-// Runs one request on the call layer under the engine lock, then delivers its reports on
-// this thread.
-template <typename Result, typename Request>
-Result run_request(Result unavailable, Request request) {
-    std::shared_ptr<sip::CallModule> module;
-    Result result = unavailable;
-    {
-        std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
-        module = sip::module_locked();
-        if (!module) return unavailable;
-        module->engine.set_in_request(true);
-        result = request(module->engine);
-        module->engine.set_in_request(false);
-    }
-    module->events.deliver_own();
-    return result;
-}
-
-// Runs a request that reports nothing (reading a call, or its user data) under the engine
-// lock. It delivers no queued reports either: inside a callback that reads its call, they
-// would reach the app before the report being read.
-template <typename Result, typename Request>
-Result run_without_reports(Result unavailable, Request request) {
-    std::lock_guard<std::recursive_mutex> hold(sip::Endpoint::instance().lock());
-    std::shared_ptr<sip::CallModule> module = sip::module_locked();
-    if (!module) return unavailable;
-    return request(module->engine);
-}
-
-}  // namespace
+using sip::CallModule;
+using sip::run_reading;
+using sip::run_request;
 
 Status call_make_call(AccId acc, const std::string& dst_uri, unsigned options, void* user_data,
                       CallId* id) {
@@ -225,29 +216,36 @@ Status call_dial_dtmf(CallId call, const std::string& digits) {
                        [&](CallEngine& engine) { return engine.dial_dtmf(call, digits); });
 }
 
+// Inside a report of the call, the call reads as the report found it, so that each report
+// of a quick series (CONNECTING, then CONFIRMED) reads as its own state.
 Status call_get_info(CallId call, CallInfo* info) {
-    const Status status = run_without_reports(
-        E_NOT_INITIALIZED, [&](CallEngine& engine) { return engine.get_info(call, info); });
-    if (status == SUCCESS) sip::show_as_reported(call, info);
-    return status;
+    const std::thread::id reader = std::this_thread::get_id();
+    return run_reading(E_NOT_INITIALIZED, [&](CallModule& module) {
+        const sip::CallEvent* reported = module.events.being_delivered_on(reader);
+        if (reported && reported->call == call && info) {
+            *info = reported->info;
+            return SUCCESS;
+        }
+        return module.engine.get_info(call, info);
+    });
 }
 
 Status call_set_user_data(CallId call, void* user_data) {
-    return run_without_reports(E_NOT_INITIALIZED,
-                               [&](CallEngine& engine) { return engine.set_user_data(call, user_data); });
+    return run_reading(E_NOT_INITIALIZED,
+                       [&](CallModule& module) { return module.engine.set_user_data(call, user_data); });
 }
 
 void* call_get_user_data(CallId call) {
-    return run_without_reports<void*>(nullptr,
-                                      [&](CallEngine& engine) { return engine.get_user_data(call); });
+    return run_reading<void*>(nullptr,
+                              [&](CallModule& module) { return module.engine.get_user_data(call); });
 }
 
 bool call_is_active(CallId call) {
-    return run_without_reports(false, [&](CallEngine& engine) { return engine.is_active(call); });
+    return run_reading(false, [&](CallModule& module) { return module.engine.is_active(call); });
 }
 
 unsigned call_get_count() {
-    return run_without_reports(0u, [](CallEngine& engine) { return engine.count(); });
+    return run_reading(0u, [](CallModule& module) { return module.engine.count(); });
 }
 
 }  // namespace sua

@@ -9,8 +9,4 @@ namespace sua::sip {
 
 void install_calls(Endpoint& endpoint, const Config& config);
 
-// Inside a call callback: sets the state, status and media status of the information to
-// what they were when the reported event happened.
-void show_as_reported(CallId call, CallInfo* info);
-
 }  // namespace sua::sip

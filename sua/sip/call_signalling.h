@@ -42,9 +42,12 @@ public:
     // Sends a 2xx to an INVITE again, outside any transaction, to where its Via points.
     virtual Status resend_response(MessagePtr response) = 0;
 
-    // Runs the function under the engine lock after the delay.
+    // Runs the function on the owner thread after the delay.
     virtual TimerId start_timer(unsigned milliseconds, std::function<void()> function) = 0;
     virtual void cancel_timer(TimerId timer) = 0;
+
+    // Whether the calling thread owns the call state (the SIP worker does).
+    virtual bool on_owner_thread() const = 0;
 };
 
 }  // namespace sua::sip

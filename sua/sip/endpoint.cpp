@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <list>
 #include <map>
 #include <thread>
@@ -162,6 +164,7 @@ public:
     std::deque<std::function<void()>> posted;
 
     std::thread worker;
+    std::atomic<std::thread::id> worker_id{};  // default while no worker runs
     std::atomic<bool> stopping{false};
     int wake_fd = -1;
 
@@ -332,10 +335,7 @@ void Endpoint::Impl::start_client(osip_transaction_t* tr, osip_event_t* first) {
     const TimerId deadline = timers.schedule(timeout, [this, tsx] { lookup_done(tsx, std::nullopt, 408); });
     unresolved[tsx] = Unresolved{first, port, deadline};
     auto hand_back = [this, tsx](const std::optional<std::string>& address) {
-        owner_.post([this, tsx, address] {
-            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
-            lookup_done(tsx, address, 503);
-        });
+        owner_.post([this, tsx, address] { lookup_done(tsx, address, 503); });
     };
     if (!resolver.resolve(name, hand_back)) hand_back(std::nullopt);
 }
@@ -362,7 +362,6 @@ void Endpoint::Impl::lookup_done(TransactionId tsx, const std::optional<std::str
 void Endpoint::Impl::after_lookup(const std::string& host, std::function<void(const std::string&)> action) {
     auto hand_back = [this, host, action](const std::optional<std::string>& address) {
         owner_.post([this, host, action, address] {
-            std::lock_guard<std::recursive_mutex> hold(owner_.lock());
             if (address) action(*address);
             else log_write(2, kSender, "No address for %s", host.c_str());
         });
@@ -523,7 +522,6 @@ void Endpoint::Impl::wake() {
 }
 
 void Endpoint::Impl::serve_once(bool readable) {
-    std::lock_guard<std::recursive_mutex> hold(owner_.lock());
     for (int i = 0; readable && i < kDatagramsPerWake; ++i) {
         char buffer[MAX_PACKET_LEN + 1];
         Peer source;
@@ -543,7 +541,6 @@ void Endpoint::Impl::serve_once(bool readable) {
 // Until the earliest transaction timer of osip or timer of ours; osip answers with a year
 // when no transaction waits for one. New work from other threads comes with a wake-up.
 int Endpoint::Impl::sleep_ms() {
-    std::lock_guard<std::recursive_mutex> hold(owner_.lock());
     timeval osip_next{};
     osip_timers_gettimeout(osip, &osip_next);
     const auto until_osip = std::chrono::seconds(osip_next.tv_sec) + std::chrono::microseconds(osip_next.tv_usec);
@@ -553,6 +550,7 @@ int Endpoint::Impl::sleep_ms() {
 }
 
 void Endpoint::Impl::run_worker() {
+    worker_id = std::this_thread::get_id();
     while (!stopping) {
         pollfd fds[2] = {{transport.fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
         poll(fds, 2, sleep_ms());
@@ -586,7 +584,7 @@ Endpoint& Endpoint::instance() {
 Endpoint::Endpoint() : impl_(std::make_unique<Impl>(*this)) { g_impl = impl_.get(); }
 
 Status Endpoint::init(const EndpointSettings& settings) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (impl_->osip) return E_INVALID_OP;
     if (osip_init(&impl_->osip) != OSIP_SUCCESS) return E_NO_MEMORY;
     impl_->settings = settings;
@@ -597,7 +595,7 @@ Status Endpoint::init(const EndpointSettings& settings) {
 bool Endpoint::is_initialised() const { return impl_->osip != nullptr; }
 
 Status Endpoint::open_transport(const TransportConfig& config) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (!impl_->osip) return E_NOT_INITIALIZED;
     if (impl_->transport.is_open()) return E_INVALID_OP;
     const Status opened = impl_->transport.open(config.bound_addr, config.port);
@@ -606,36 +604,34 @@ Status Endpoint::open_transport(const TransportConfig& config) {
 }
 
 Status Endpoint::start() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!impl_->osip) return E_NOT_INITIALIZED;
     if (impl_->worker.joinable()) return SUCCESS;
     impl_->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl_->wake_fd < 0) return E_UNKNOWN;
     impl_->stopping = false;
     impl_->worker = start_thread([this] { impl_->run_worker(); });
+    // From here on the worker owns the endpoint, before it has run a single step.
+    impl_->worker_id = impl_->worker.get_id();
     return SUCCESS;
 }
 
 void Endpoint::add_shutdown_hook(std::function<void()> hook) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->shutdown_hooks.push_back(std::move(hook));
 }
 
 void Endpoint::shutdown() {
+    if (!impl_->osip) return;
     std::vector<std::function<void()>> hooks;
-    {
-        std::lock_guard<std::recursive_mutex> hold(lock_);
-        if (!impl_->osip) return;
-        hooks.swap(impl_->shutdown_hooks);
-    }
+    run_on_worker([&] { hooks.swap(impl_->shutdown_hooks); });
     // Last installed, first run: calls end before their accounts unregister.
     for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
     if (impl_->worker.joinable()) {
         impl_->stopping = true;
         impl_->wake();
         impl_->worker.join();
+        impl_->worker_id = std::thread::id();
     }
-    std::lock_guard<std::recursive_mutex> hold(lock_);
     impl_->end_all_transactions();
     osip_release(impl_->osip);
     impl_->osip = nullptr;
@@ -649,12 +645,35 @@ void Endpoint::shutdown() {
     if (impl_->wake_fd >= 0) close(impl_->wake_fd);
     impl_->wake_fd = -1;
     impl_->timeout = kDefaultTimeout;
+    // Actions posted too late never run; they are dropped after the lock is released, which
+    // wakes any run_on_worker() still waiting for one.
+    std::deque<std::function<void()>> unrun;
     std::lock_guard<std::mutex> posted_hold(impl_->posted_lock);
-    impl_->posted.clear();
+    unrun.swap(impl_->posted);
+}
+
+bool Endpoint::on_worker() const {
+    const std::thread::id worker = impl_->worker_id;
+    return worker == std::thread::id() || worker == std::this_thread::get_id();
+}
+
+void Endpoint::run_on_worker(const std::function<void()>& action) {
+    if (on_worker()) {
+        action();
+        return;
+    }
+    // The promise dies with the posted action, so a waiter whose action never runs wakes too.
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> done = ran->get_future();
+    post([&action, ran] {
+        action();
+        ran->set_value();
+    });
+    done.wait();
 }
 
 Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, TransactionId* id) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (!request) return E_INVALID_ARG;
     Status status = SUCCESS;
     std::string printed;
@@ -692,7 +711,7 @@ Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, 
 // Whatever happens to the response, the transaction ends: an answer that cannot be sent is
 // replaced by a 513 or, when none fits, the transaction is ended without one.
 Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     auto found = impl_->live.find(tsx);
     Status status = SUCCESS;
     if (!response || !MSG_IS_RESPONSE(response)) status = E_INVALID_ARG;
@@ -712,7 +731,7 @@ Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
 }
 
 Status Endpoint::send_stateless(osip_message_t* message, const std::string& host, unsigned port) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (!message) return E_INVALID_ARG;
     if (!impl_->transport.is_open()) {
         osip_message_free(message);
@@ -731,7 +750,7 @@ Status Endpoint::send_stateless(osip_message_t* message, const std::string& host
 }
 
 Status Endpoint::send_raw(const std::string& host, unsigned port, const std::string& bytes) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (const std::optional<std::string> address = impl_->resolver.known(host))
         return impl_->transport.send_to(*address, port, bytes.data(), bytes.size());
     impl_->after_lookup(host, [this, port, bytes](const std::string& address) {
@@ -741,32 +760,32 @@ Status Endpoint::send_raw(const std::string& host, unsigned port, const std::str
 }
 
 void Endpoint::set_request_handler(const std::string& method, RequestHandler handler) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->handlers[method] = std::move(handler);
 }
 
 void Endpoint::set_ack_handler(StrayHandler handler) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->ack_handler = std::move(handler);
 }
 
 void Endpoint::set_stray_response_handler(StrayHandler handler) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->stray_response_handler = std::move(handler);
 }
 
 void Endpoint::set_dialog_matcher(std::function<bool(const osip_message_t&)> matcher) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->dialog_matcher = std::move(matcher);
 }
 
 void Endpoint::set_options_body(std::function<std::string()> provider) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->options_body = std::move(provider);
 }
 
 void Endpoint::handle_datagram(char* buffer, size_t length, const Peer& source) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     if (!impl_->osip) return;
     impl_->receive(buffer, length, source);
     // The message may have started or moved a transaction's timers.
@@ -774,14 +793,14 @@ void Endpoint::handle_datagram(char* buffer, size_t length, const Peer& source) 
 }
 
 TimerId Endpoint::schedule(std::chrono::milliseconds delay, std::function<void()> action) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     const TimerId id = impl_->timers.schedule(delay, std::move(action));
     impl_->wake();
     return id;
 }
 
 void Endpoint::cancel(TimerId id) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    assert(on_worker());
     impl_->timers.cancel(id);
 }
 
@@ -810,24 +829,25 @@ std::string Endpoint::contact_towards(const std::string& user, const std::string
 const std::string& Endpoint::user_agent() const { return impl_->settings.user_agent; }
 
 void Endpoint::set_transaction_timeout(std::chrono::milliseconds timeout) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    impl_->timeout = timeout;
+    run_on_worker([&] { impl_->timeout = timeout; });
 }
 
 size_t Endpoint::transaction_count() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    return impl_->osip ? impl_->all_transactions().size() : 0;
+    size_t count = 0;
+    run_on_worker([&] { count = impl_->osip ? impl_->all_transactions().size() : 0; });
+    return count;
 }
 
 void Endpoint::expire_transaction_timers() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (!impl_->osip) return;
-    for (osip_transaction_t* tr : impl_->all_transactions()) expire_timers_of(tr);
-    osip_timers_ict_execute(impl_->osip);
-    osip_timers_ist_execute(impl_->osip);
-    osip_timers_nict_execute(impl_->osip);
-    osip_timers_nist_execute(impl_->osip);
-    impl_->pump();
+    run_on_worker([&] {
+        if (!impl_->osip) return;
+        for (osip_transaction_t* tr : impl_->all_transactions()) expire_timers_of(tr);
+        osip_timers_ict_execute(impl_->osip);
+        osip_timers_ist_execute(impl_->osip);
+        osip_timers_nict_execute(impl_->osip);
+        osip_timers_nist_execute(impl_->osip);
+        impl_->pump();
+    });
 }
 
 void Endpoint::set_name_lookup(NameLookup lookup) {

@@ -1,16 +1,14 @@
 // The SIP endpoint: the one place where messages enter and leave the engine.
 //
 // It owns the UDP transport, the osip2 transaction state machines, the timers and the
-// SIP worker thread, and it guards all of them with the engine lock. Modules above it
-// (registration, calls) send requests in client transactions, answer requests in server
-// transactions and register a handler per request method.
+// SIP worker thread. Modules above it (registration, calls) send requests in client
+// transactions, answer requests in server transactions and register a handler per request
+// method.
 //
-// Threads and the lock:
-// - Every handler, client callback and timer action runs on the SIP worker thread (or on
-//   the thread of the API call that caused it) with the engine lock held. Take lock() in
-//   every API function before touching endpoint state.
-// - Application callbacks must never run with the lock held: hand them to post(), which
-//   runs them on the worker once the lock is released, in posting order.
+// Threads: the SIP worker owns the endpoint and everything the modules keep. Every handler,
+// client callback, timer action and posted action runs on it; every other member asserts
+// it runs there, and other threads reach it through run_on_worker(). Before start() and
+// after shutdown() there is no worker, and the thread driving the life cycle is the owner.
 //
 // Ownership: osip_message_t objects handed to send_* belong to the endpoint from then on
 // (also when the call fails). Messages given to handlers are only valid during the call.
@@ -22,7 +20,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "sua/sip/name_resolver.h"
@@ -65,12 +62,17 @@ public:
     // Runs the shutdown hooks, stops the worker, ends every transaction, closes the socket.
     void shutdown();
     bool is_initialised() const;
-    // Modules add a step that shutdown runs first (worker still running, lock not held),
-    // for example ending calls or unregistering; each step bounds its own waiting. Steps
-    // run in the reverse order of installation.
+    // Modules add a step that shutdown runs first on its own thread (the worker still
+    // running), for example ending calls or unregistering; each step bounds its own waiting.
+    // Steps run in the reverse order of installation.
     void add_shutdown_hook(std::function<void()> hook);
 
-    std::recursive_mutex& lock() { return lock_; }
+    // --- the owner thread ---
+    // Runs action on the worker and returns once it ran: at once when called there (or when
+    // no worker runs), else posted and waited for. An action still queued when the worker
+    // stops does not run.
+    void run_on_worker(const std::function<void()>& action);
+    bool on_worker() const;
 
     // --- sending ---
     // Sends a request in a new client transaction (INVITE or non-INVITE by its method).
@@ -103,7 +105,8 @@ public:
     // --- timers and deferred work ---
     TimerId schedule(std::chrono::milliseconds delay, std::function<void()> action);
     void cancel(TimerId id);
-    // Runs action on the worker thread after the engine lock is released.
+    // Runs action on the worker later, after what it is doing now, in posting order.
+    // Any thread may post.
     void post(std::function<void()> action);
 
     // --- addresses ---
@@ -115,10 +118,10 @@ public:
                                 unsigned port) const;
     const std::string& user_agent() const;
 
-    // Client transactions give up after this long (RFC 3261 timers B and F: 32 s).
+    // Client transactions give up after this long (RFC 3261 timers B and F: 32 s). Any thread.
     void set_transaction_timeout(std::chrono::milliseconds timeout);
 
-    // --- for tests and fuzzing ---
+    // --- for tests and fuzzing (any thread) ---
     // Transactions alive, those waiting for a name lookup included.
     size_t transaction_count();
     // Fires every armed transaction timer as if its time had come and runs the state
@@ -131,7 +134,6 @@ public:
 
 private:
     Endpoint();
-    std::recursive_mutex lock_;
     std::unique_ptr<Impl> impl_;
 };
 

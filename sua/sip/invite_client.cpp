@@ -1,5 +1,7 @@
 // The caller's side of the initial INVITE: offer, provisional and final responses, digest
 // challenges, CANCEL and the ACK of the 2xx.
+#include <cassert>
+
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
 
@@ -12,6 +14,7 @@ bool is_challenge(int code) { return code == 401 || code == 407; }
 
 Status CallEngine::make_call(AccId acc, const std::string& destination, void* user_data,
                              CallId* id) {
+    assert(signalling_.on_owner_thread());
     const std::string target = normalize_uri(destination);
     const std::string remote_party = name_addr_of(destination);
     if (target.empty() || remote_party.empty()) return E_INVALID_ARG;
@@ -65,6 +68,7 @@ Status CallEngine::send_invite(CallRecord& call, const std::string& sdp,
 }
 
 void CallEngine::on_invite_response(CallRecord& call, const ClientEvent& event) {
+    assert(signalling_.on_owner_thread());
     const int code = event.status;
     if (call.state == INV_STATE_DISCONNECTED) return;
     if (!event.response) {

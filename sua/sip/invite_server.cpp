@@ -1,5 +1,7 @@
 // The callee's side of the initial INVITE: the call limit, the offer, provisional and final
 // answers, and the 2xx repeated until the ACK.
+#include <cassert>
+
 #include "sua/log.h"
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
@@ -15,6 +17,7 @@ constexpr unsigned kAckWaitMs = 64 * kT1Ms;
 }  // namespace
 
 void CallEngine::on_invite(ServerTransaction transaction, const osip_message_t& request) {
+    assert(signalling_.on_owner_thread());
     if (header_tag(request.to).empty()) {
         on_new_invite(transaction, request);
         return;
@@ -71,6 +74,7 @@ void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message
 }
 
 Status CallEngine::answer(CallId id, unsigned code) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->outgoing || call->final_sent || !call->invite_request) return E_INVALID_OP;
     if (code < 101 || code > 699) return E_INVALID_ARG;
@@ -140,6 +144,7 @@ Status CallEngine::send_final_2xx(CallRecord& call, ServerTransaction transactio
 }
 
 void CallEngine::retransmit_2xx(CallId id, unsigned generation) {
+    assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (!call || call->generation != generation || !call->pending_ack.waiting) return;
     PendingAck& pending = call->pending_ack;

@@ -1,6 +1,6 @@
 // The registration of one account with its registrar (RFC 3261 section 10): REGISTER with
 // digest authentication, refresh before expiry, CR LF keep-alives while registered, and
-// unregistration. Every member runs under the engine lock.
+// unregistration. Every member runs on the SIP worker.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,7 @@ namespace sua::sip {
 
 class Registration : public std::enable_shared_from_this<Registration> {
 public:
-    // `report` runs (under the lock) after every outcome of a registration attempt.
+    // `report` runs (on the worker) after every outcome of a registration attempt.
     Registration(Endpoint& endpoint, const AccConfig& config, std::function<void()> report);
 
     // Sends REGISTER with the configured interval (0 meaning 300 s).

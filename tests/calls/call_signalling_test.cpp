@@ -536,6 +536,7 @@ TEST_F(CallSignallingTest, RequestsThatDoNotFitTheCallAreRefused) {
     EXPECT_EQ(call_set_hold(call), E_INVALID_OP);
     EXPECT_EQ(call_answer(call, 200), E_INVALID_OP);  // our own call
     EXPECT_EQ(call_dial_dtmf(call, "r"), E_INVALID_DTMF);
+    EXPECT_EQ(call_dial_dtmf(call, "1x"), E_INVALID_DTMF);
     EXPECT_EQ(call_make_call(acc, "not a uri", 0, nullptr, nullptr), E_INVALID_ARG);
     EXPECT_EQ(call_make_call(acc + 5, peer_uri(), 0, nullptr, nullptr), E_NOT_FOUND);
     EXPECT_EQ(call_hangup(INVALID_ID, 0), E_INVALID_OP);

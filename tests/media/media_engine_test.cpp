@@ -131,7 +131,6 @@ TEST_F(MediaEngine, StreamsRefuseBusyPairsAndUnknownCodecs) {
     params.transport_index = 9;
     EXPECT_EQ(stream_create(params, &other), E_NOT_FOUND);
     EXPECT_GT(stream_conf_slot(id), 0);
-    EXPECT_EQ(stream_dial_dtmf(id, "12x"), E_INVALID_DTMF);
     ASSERT_EQ(stream_destroy(id), SUCCESS);
     EXPECT_EQ(stream_conf_slot(id), INVALID_ID);
     EXPECT_EQ(stream_destroy(id), E_NOT_FOUND);
@@ -195,7 +194,7 @@ TEST_F(MediaEngine, CarriesToneAndDigitsBetweenTwoStreams) {
     unsigned tx = 0, rx = 0;
     ASSERT_EQ(conf_get_signal_level(tone_slot, &tx, &rx), SUCCESS);
     EXPECT_GT(rx, 0u);
-    ASSERT_EQ(stream_dial_dtmf(sender, "#"), SUCCESS);
+    ASSERT_EQ(stream_dial_dtmf(sender, {11}), SUCCESS);  // '#'
     for (int wait = 0; wait < 100; ++wait) {
         {
             std::lock_guard lock(digits_mutex);

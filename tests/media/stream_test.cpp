@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, StreamCodecs,
 TEST(Stream, SendsDigitsAsEventsReportedOnceEach) {
     StreamPair pair(CodecKind::Pcmu, false, 0);
     pair.open();
-    EXPECT_EQ(pair.a.stream->dial_dtmf("1x"), E_INVALID_DTMF) << "nothing of a bad string is queued";
-    ASSERT_EQ(pair.a.stream->dial_dtmf("1#d"), SUCCESS);
+    ASSERT_EQ(pair.a.stream->dial_dtmf({1, 11, 15}), SUCCESS);
     for (int frame = 0; frame < 60; ++frame) pair.step(nullptr, nullptr);
     EXPECT_EQ(pair.b.digits, (std::vector<int>{'1', '#', 'D'}));
     EXPECT_TRUE(pair.a.digits.empty());
@@ -63,7 +62,7 @@ TEST(Stream, SendsDigitsAsEventsReportedOnceEach) {
 TEST(Stream, SendsDigitsWhileNothingFeedsIt) {
     StreamPair pair(CodecKind::Pcmu, false, 0);
     pair.open();
-    ASSERT_EQ(pair.a.stream->dial_dtmf("5"), SUCCESS);
+    ASSERT_EQ(pair.a.stream->dial_dtmf({5}), SUCCESS);
     std::vector<int16_t> ignored(kStreamFrameSamples);
     for (int frame = 0; frame < 30; ++frame) {
         pair.a.stream->skip_frame();

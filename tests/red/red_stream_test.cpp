@@ -73,7 +73,7 @@ TEST_F(RedSender, PacketsCarryThePreviousPayloadAfterConstantHeaders) {
 
 TEST_F(RedSender, DigitEventsAreNeitherPackedNorRemembered) {
     auto before = send(1);
-    ASSERT_EQ(pair.a.stream->dial_dtmf("5"), SUCCESS);
+    ASSERT_EQ(pair.a.stream->dial_dtmf({5}), SUCCESS);
     auto during = send(10);  // 200 ms of event, the end sent three times
     auto after = send(1);
     ASSERT_EQ(during.size(), 12u);

@@ -175,11 +175,15 @@ TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer)
     std::mutex lock;
     std::condition_variable answered;
     int final_status = 0;
-    ASSERT_EQ(endpoint.send_request(sip::build_request(params), [&](const sip::ClientEvent& event) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (event.is_final()) final_status = event.status;
-        answered.notify_all();
-    }), SUCCESS);
+    Status sent = E_UNKNOWN;
+    endpoint.run_on_worker([&] {
+        sent = endpoint.send_request(sip::build_request(params), [&](const sip::ClientEvent& event) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (event.is_final()) final_status = event.status;
+            answered.notify_all();
+        });
+    });
+    ASSERT_EQ(sent, SUCCESS);
     const std::string first = peer.receive_raw();
     const std::string again = peer.receive_raw();
     ASSERT_FALSE(first.empty());
@@ -302,9 +306,12 @@ TEST_F(EndpointTest, RequestToANameWaitsForItsLookupWhileTheEngineServes) {
     params.call_id = sip::new_call_id();
     params.via_host = "127.0.0.1";
     params.via_port = port;
-    ASSERT_EQ(sip::Endpoint::instance().send_request(sip::build_request(params),
-                                                     [](const sip::ClientEvent&) {}),
-              SUCCESS);
+    sip::Endpoint& endpoint = sip::Endpoint::instance();
+    Status sent = E_UNKNOWN;
+    endpoint.run_on_worker([&] {
+        sent = endpoint.send_request(sip::build_request(params), [](const sip::ClientEvent&) {});
+    });
+    ASSERT_EQ(sent, SUCCESS);
     for (int i = 0; i < 3; ++i) {
         const auto sent = std::chrono::steady_clock::now();
         peer.send(request("OPTIONS", "", "127.0.0.1:9;rport"), port);

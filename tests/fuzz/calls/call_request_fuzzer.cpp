@@ -31,6 +31,7 @@ public:
     sua::Status resend_response(MessagePtr) override { return sua::SUCCESS; }
     TimerId start_timer(unsigned, std::function<void()>) override { return 1; }
     void cancel_timer(TimerId) override {}
+    bool on_owner_thread() const override { return true; }
 
     std::string local_tag;  // our tag in the answered call's dialog
 };
@@ -49,7 +50,7 @@ public:
         *conf_slot = 1;
         return sua::SUCCESS;
     }
-    sua::Status send_dtmf(sua::CallId, const std::string&) override { return sua::SUCCESS; }
+    sua::Status send_dtmf(sua::CallId, const std::vector<uint8_t>&) override { return sua::SUCCESS; }
     void stop_stream(sua::CallId) override {}
 };
 
