@@ -39,7 +39,11 @@ private:
     }
 };
 
-CallEvent event_of(CallId call) { return CallEvent{CallEvent::Kind::State, call}; }
+CallEvent event_of(CallId call) {
+    CallEvent event;
+    event.call = call;
+    return event;
+}
 
 // Ids of threads other than the test's, which plays the worker; distinct from each other.
 std::vector<std::thread::id> other_threads(size_t count) {

@@ -307,11 +307,11 @@ TEST_F(EndpointTest, RequestToANameWaitsForItsLookupWhileTheEngineServes) {
     params.via_host = "127.0.0.1";
     params.via_port = port;
     sip::Endpoint& endpoint = sip::Endpoint::instance();
-    Status sent = E_UNKNOWN;
+    Status request_status = E_UNKNOWN;
     endpoint.run_on_worker([&] {
-        sent = endpoint.send_request(sip::build_request(params), [](const sip::ClientEvent&) {});
+        request_status = endpoint.send_request(sip::build_request(params), [](const sip::ClientEvent&) {});
     });
-    ASSERT_EQ(sent, SUCCESS);
+    ASSERT_EQ(request_status, SUCCESS);
     for (int i = 0; i < 3; ++i) {
         const auto sent = std::chrono::steady_clock::now();
         peer.send(request("OPTIONS", "", "127.0.0.1:9;rport"), port);
