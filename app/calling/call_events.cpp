@@ -4,6 +4,7 @@
 
 #include "app/calling/call_history_rows.h"
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"
 #include "app/calling/desk_phone_hooks.h"
@@ -95,10 +96,10 @@ std::string OnConfirmed(const CallReport& report, int line) {
     if (AnnouncementStands()) Screen().SetText("stat_callin_tag", kConnectedTag);
     if (!IsCurrentLineCall(report.call)) return {};
     SetAnsweredOfRow(report, HISTORY_CONNECTED);
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
-    Screen().SetTimer(kTalkTimeTimerId, kTalkTimePeriodMs);
-    Screen().SetTimer(kLevelMeterTimerId, kLevelMeterPeriodMs);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
+    Screen().SetTimer(TIMER_TALK_TIME, kTalkTimePeriodMs);
+    Screen().SetTimer(TIMER_LEVEL_METER, kLevelMeterCallPeriodMs);
     Screen().SetProgress("mic_detect", 0);
     Screen().SetProgress("spk_detect", 0);
     ShowButtonsForTalking();
@@ -123,8 +124,8 @@ void OnDisconnected(const CallReport& report, int line) {
     PlayRing(false);
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     if (IsCurrentLineCall(report.call)) {
-        Screen().KillTimer(kTalkTimeTimerId);
-        Screen().KillTimer(kLevelMeterTimerId);
+        Screen().KillTimer(TIMER_TALK_TIME);
+        Screen().KillTimer(TIMER_LEVEL_METER);
         Screen().SetText("edit_dialnum", "");
         Screen().SetText("stat_callout", "");
         Screen().Show("edit_dialnum", false);

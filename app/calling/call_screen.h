@@ -32,8 +32,3 @@ CallScreen& Screen();
 // nullptr goes back to the screen that does nothing.
 void SetCallScreen(CallScreen* screen);
 
-// Window timers that calling starts and stops.
-constexpr unsigned kTalkTimeTimerId = 2;
-constexpr unsigned kLevelMeterTimerId = 4;
-constexpr unsigned kTalkTimePeriodMs = 1000;
-constexpr unsigned kLevelMeterPeriodMs = 100;

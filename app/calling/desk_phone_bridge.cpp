@@ -8,7 +8,7 @@
 #include "app/shell/engine_events.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
-#include "app/shell/main_window.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 
 bool g_remoteAnswered = false;
@@ -36,7 +36,8 @@ void OnRemoteAnswered(const sua::CallInfo& outside) {
     HangUpIntercomCall();
     g_intercomCallId = -1;
     if (!PlaceIntercomCall(outside.local_info))
-        platform::MessageBox(g_mainWindow, Screen().Text("uistr_dial_local_err"), "", uikit::MB_ICONQUESTION);
+        platform::MessageBox(MessageBoxOwner(g_mainWindow), Screen().Text("uistr_dial_local_err"), "",
+                             uikit::MB_ICONQUESTION);
 }
 
 void OnDeskAnswered() {
@@ -61,7 +62,8 @@ bool OutsideCallGoesOn() {
 
 // The desk phone never answered while the outside party waits.
 void AskToRingDeskPhoneAgain(const std::string& desk_address) {
-    const int answer = platform::MessageBox(g_mainWindow, Screen().Text("uistr_dial_local_retry"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(g_mainWindow),
+                                            Screen().Text("uistr_dial_local_retry"), "",
                                             uikit::MB_OKCANCEL | uikit::MB_ICONQUESTION);
     // The question may stay open a while: nobody may be left to join.
     if (answer == uikit::IDCANCEL || !OutsideCallGoesOn()) return;

@@ -5,6 +5,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/calling/call_history_rows.h"
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
 #include "app/calling/desk_phone_hooks.h"
@@ -131,8 +132,8 @@ void HangUp() {
         if (g_deskPhoneHooks.hang_up) g_deskPhoneHooks.hang_up();
     }
     Screen().Show("edit_dialnum", false);
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
     StopKeyTone();
     Screen().SetText("edit_dialnum", "");
     Screen().SetText("stat_callout", "");

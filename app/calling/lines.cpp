@@ -1,6 +1,7 @@
 #include "app/calling/lines.h"
 
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/audio/recorder_wiring.h"
 #include "app/calling/ring_player.h"
 
@@ -71,8 +72,8 @@ void ActivateLine(bool activate) {
 }
 
 void ShowLineState(int index) {
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
     if (g_lineCallIds[static_cast<size_t>(index)] == -1) {
         Screen().SetText("edit_dialnum", "");
         Screen().SetText("stat_callout", "");
@@ -88,8 +89,8 @@ void ShowLineState(int index) {
     Screen().SetText("edit_dialnum", record.number);
     Screen().SetText("stat_callout", record.status);
     Screen().Show("edit_dialnum", true);
-    Screen().SetTimer(kTalkTimeTimerId, kTalkTimePeriodMs);
-    Screen().SetTimer(kLevelMeterTimerId, kLevelMeterPeriodMs);
+    Screen().SetTimer(TIMER_TALK_TIME, kTalkTimePeriodMs);
+    Screen().SetTimer(TIMER_LEVEL_METER, kLevelMeterCallPeriodMs);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "app/store/database.h"
 #include "app/directory/directory_query.h"
 #include "app/list_row_controls.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/list_row_controls.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 namespace {
 

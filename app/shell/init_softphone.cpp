@@ -9,9 +9,9 @@
 #include "app/shell/main_window.h"
 #include "app/shell/right_panels.h"
 #include "app/shell/sip_engine_start.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
-#include "app/calling/window_call_screen.h"
+#include "app/shell/window_call_screen.h"
 #include "platform/shell.h"
 #include "uikit/progress.h"
 

@@ -18,7 +18,7 @@
 #include "app/shell/notify_rows.h"
 #include "app/shell/popup_menus.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/audio/sound_device_lists.h"
 #include "app/audio/sound_levels.h"
 #include "app/shell/tray_icon.h"
@@ -121,7 +121,7 @@ void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
 }
 
 void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) {
-    window.SetTimer(TIMER_LEVEL_METER, kVolumePanelMeterPeriodMs);
+    window.SetTimer(TIMER_LEVEL_METER, kLevelMeterPanelPeriodMs);
     FillSoundDeviceLists(window);
     OpenPanel(window, PANEL_VOLUME);
 }

@@ -3,7 +3,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
