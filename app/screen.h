@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/phone_tables.h"
 #include "uikit/control.h"
 #include "uikit/paint_manager.h"
 #include "uikit/window.h"
 
 class CMainDlgWnd;
-
-// The main window while it exists; nullptr before and after.
-extern CMainDlgWnd* g_mainWindow;
-// Its paint manager; every control lookup by name goes through it.
-extern uikit::CPaintManagerUI* g_paintManager;
 
 // Words of the active layout: hidden labels ("uistr_...") whose texts the code shows, read
 // again at every use so the layout's language is the only localisation.

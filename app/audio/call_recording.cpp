@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/audio/recorder_wiring.h"
 #include "app/screen.h"
 #include "app/store/system_settings.h"

@@ -8,7 +8,7 @@
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"
 #include "app/calling/desk_phone_hooks.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
 #include "app/skin_pattern.h"

@@ -11,9 +11,6 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
-bool g_remoteAnswered = false;
-bool g_deskAnswered = false;
-
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
 
 struct DeskPhoneHooks {
@@ -15,5 +16,3 @@ struct DeskPhoneHooks {
     // Ends the intercom call when the user hangs up.
     std::function<void()> hang_up;
 };
-
-extern DeskPhoneHooks g_deskPhoneHooks;

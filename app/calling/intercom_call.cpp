@@ -3,8 +3,6 @@
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
 
-sua::CallId g_intercomCallId = -1;
-
 bool IsIntercomCall(const sua::CallInfo& info) {
     return g_intercomCallId != -1 && info.id == g_intercomCallId && info.remote_info == info.local_info;
 }

@@ -5,10 +5,8 @@
 
 #include <string>
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-// Id of the intercom call; -1 when there is none.
-extern sua::CallId g_intercomCallId;
 
 // The phone placed this call itself and it is addressed to its own local address. Both are
 // checked: a caller whose From merely equals its To must never be joined into a call.

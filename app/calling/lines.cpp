@@ -5,8 +5,6 @@
 #include "app/audio/recorder_wiring.h"
 #include "app/calling/ring_player.h"
 
-std::array<LineRecord, LINE_COUNT> g_lines;
-
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -151,11 +149,5 @@ void OnLineOptionSelected(std::string_view option_name) {
     Screen().Show("btn_dial", false);
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", true);
-    g_callWaiting = false;
-}
-
-void ResetLines() {
-    for (int i = 0; i < LINE_COUNT; ++i) FreeLine(i);
-    g_currentLine = 0;
     g_callWaiting = false;
 }

@@ -13,8 +13,6 @@
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
-int g_historyFilter = HISTORY_FILTER_ALL;
-
 namespace {
 
 // The count label holds at most 31 characters.

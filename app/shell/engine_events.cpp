@@ -6,8 +6,6 @@
 #include "app/calling/call_reports.h"
 #include "uikit/kit.h"
 
-EngineEventHandlers g_engineEventHandlers;
-
 namespace {
 
 std::atomic<bool> g_eventsOpen{true};

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
 
 // The call reports go to the call handlers (call_reports.h); these are the others.
@@ -12,9 +13,6 @@ struct EngineEventHandlers {
     std::function<void(sua::CallId, int digit)> dtmf_digit;
     std::function<void(sua::AccId)> reg_state;
 };
-
-// The handlers of the areas that follow the engine's reports; unset ones are not called.
-extern EngineEventHandlers g_engineEventHandlers;
 
 // Engine callbacks that queue the matching handler for the GUI thread.
 sua::Callbacks QueuedEngineCallbacks();

@@ -1,7 +1,7 @@
 // The last step of the main window's creation: fixed controls, settings and the engine.
 #include "app/accounts/account_registration.h"
 #include "app/audio/sound_levels.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/desk_phone_bridge.h"
 #include "app/shell/engine_events.h"
 #include "app/calling/key_tone.h"
@@ -31,12 +31,6 @@ bool AskGoOnWithOtherPort() {
                                 uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES;
 }
 
-void ResetCallState() {
-    ResetLines();
-    g_recording = false;
-    g_recorderId = -1;
-}
-
 }  // namespace
 
 void CMainDlgWnd::InitSoftphone() {
@@ -46,7 +40,7 @@ void CMainDlgWnd::InitSoftphone() {
     m_minBtn = m_pm.FindControl("minbtn");
     BindLevelMeters();
     SetCallScreen(&MainWindowCallScreen());
-    ResetCallState();
+    ResetPhoneTables();
     SetControlText("link_url", KORVAN_MAKER_URL);
     LoadSystemSettings();
     m_softphoneStarted = true;
@@ -59,14 +53,12 @@ void CMainDlgWnd::InitSoftphone() {
     }
     SetSliderValue("slider_mic", g_settings.snd_rx_level);
     SetSliderValue("slider_spk", g_settings.snd_tx_level);
-    g_keyToneSlot = -1;
     SetTimer(TIMER_STARTUP, 1000);
     SelectLine(1);
     if (uikit::CControlUI* dial_box = FindControl("edit_dialnum")) {
         dial_box->SetFocus();
         dial_box->Invalidate();
     }
-    g_requestedPanel = PANEL_NONE;
     for (const char* unused : {"mute", "xfer", "conf"}) EnableControl(unused, false);
     ShowControl("btn_dial", true);
     ShowControl("btn_hang", false);

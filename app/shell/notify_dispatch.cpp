@@ -6,7 +6,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/accounts/advanced_settings.h"
 #include "app/audio/call_recording.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/dialling.h"
 #include "app/directory/directory_notify.h"
 #include "app/directory/directory_panel.h"

@@ -5,11 +5,6 @@
 #include "app/store/system_settings.h"
 #include "uikit/kit.h"
 
-int g_requestedPanel = 0;
-int g_shownPanel = 0;
-int g_homeX = 0;
-int g_homeY = 0;
-
 const PanelDescription kPanels[6] = {
     {PANEL_HISTORY, "right_his", "history", "history_sel"},
     {PANEL_DIRECTORY, "right_dir", "directory", "directory_sel"},

@@ -19,9 +19,6 @@
 #include "uikit/dialog_builder.h"
 #include "uikit/kit.h"
 
-CMainDlgWnd* g_mainWindow = nullptr;
-uikit::CPaintManagerUI* g_paintManager = nullptr;
-
 namespace {
 
 constexpr std::uint32_t kMainWindowStyle = uikit::WS_POPUP | uikit::WS_CLIPSIBLINGS |

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/shell/engine_events.h"
+#include "app/phone_tables.h"
 #include "uikit/kit.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
         ResumeEngineEvents();
     }
     void TearDown() override {
-        g_engineEventHandlers = {};
+        ResetPhoneTables();
         uikit::ShutdownUiKit();
     }
 };

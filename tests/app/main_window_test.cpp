@@ -1,4 +1,4 @@
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/shell/right_panels.h"
 #include "app/screen.h"
 #include "tests/app/phone_fixture.h"

@@ -3,6 +3,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
+#include "app/phone_tables.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
@@ -13,11 +14,6 @@ std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"
 std::string Flag(bool value) { return value ? "'1'" : "'0'"; }
 
 }  // namespace
-
-void AccountPhoneTest::SetUp() {
-    PhoneTest::SetUp();
-    g_defaultAccount = -1;
-}
 
 void AccountPhoneTest::TearDown() {
     RemoveAccountsFromEngine();
@@ -56,7 +52,7 @@ void AccountPhoneTest::Restart() {
     window_->QuitApp();
     window_->DestroyWindow();
     CloseDatabase();
-    g_defaultAccount = -1;
+    ResetPhoneTables();
     StartAndTick();
 }
 

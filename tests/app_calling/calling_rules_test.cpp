@@ -11,6 +11,7 @@
 #include "app/calling/lines.h"
 #include "app/skin_pattern.h"
 #include "app/calling/talk_time.h"
+#include "app/phone_tables.h"
 #include "tests/app/test_database.h"
 #include "tests/app_calling/fake_screen.h"
 
@@ -136,11 +137,11 @@ protected:
         WriteTemplateDatabase(dir_.File("db"));
         ASSERT_TRUE(OpenDatabase(dir_.File("db")));
         SetCallScreen(&screen_);
-        ResetLines();
+        ResetPhoneTables();
     }
     void TearDown() override {
         SetCallScreen(nullptr);
-        ResetLines();
+        ResetPhoneTables();
         CloseDatabase();
     }
 

@@ -8,6 +8,7 @@
 #include "app/calling/desk_phone_bridge.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
+#include "app/phone_tables.h"
 #include "tests/app_calling/fake_screen.h"
 #include "uikit/headless/headless_backend.h"
 #include "uikit/kit.h"
@@ -35,16 +36,13 @@ protected:
                                          std::pair{"uistr_dial_local_retry", "Retry?"}})
             screen_.controls[name].text = text;
         SetCallScreen(&screen_);
-        ResetLines();
+        ResetPhoneTables();
         InstallDeskPhoneBridge();
-        g_accounts = {};
         g_accounts[0].phone_type = true;
         g_defaultAccount = 0;
     }
     void TearDown() override {
-        g_defaultAccount = -1;
-        g_accounts = {};
-        ResetLines();
+        ResetPhoneTables();
         SetCallScreen(nullptr);
         uikit::ShutdownUiKit();
     }

@@ -14,11 +14,6 @@ std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"
 
 }  // namespace
 
-void PanelsTest::SetUp() {
-    PhoneTest::SetUp();
-    g_defaultAccount = -1;
-}
-
 void PanelsTest::TearDown() {
     if (g_accounts[0].acc_id != -1) sua::acc_del(g_accounts[0].acc_id);
     g_accounts[0].acc_id = -1;
