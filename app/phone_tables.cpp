@@ -1,11 +1,8 @@
 #include "app/phone_tables.h"
 
 #include "app/accounts/account_slots.h"
-#include "app/calling/desk_phone_hooks.h"
 #include "app/calling/lines.h"
 #include "app/history/history_query.h"
-#include "app/shell/engine_events.h"
-#include "app/shell/right_panels.h"
 #include "app/store/system_settings.h"
 
 CMainDlgWnd* g_mainWindow = nullptr;
@@ -28,7 +25,7 @@ bool g_deskAnswered = false;
 bool g_recording = false;
 int g_recorderId = -1;
 int g_historyFilter = HISTORY_FILTER_ALL;
-int g_requestedPanel = PANEL_NONE;
+int g_requestedPanel = 0;
 int g_shownPanel = 0;
 int g_homeX = 0;
 int g_homeY = 0;
@@ -36,8 +33,7 @@ sua::Config g_uaConfig;
 sua::LoggingConfig g_logConfig;
 sua::MediaConfig g_mediaConfig;
 sua::TransportConfig g_transportConfig;
-DeskPhoneHooks g_deskPhoneHooks;
-EngineEventHandlers g_engineEventHandlers;
+PhoneServices g_services;
 
 void ResetPhoneTables() {
     g_settings = {};
@@ -57,7 +53,7 @@ void ResetPhoneTables() {
     g_recording = false;
     g_recorderId = -1;
     g_historyFilter = HISTORY_FILTER_ALL;
-    g_requestedPanel = PANEL_NONE;
+    g_requestedPanel = 0;
     g_shownPanel = 0;
     g_homeX = 0;
     g_homeY = 0;
@@ -65,6 +61,4 @@ void ResetPhoneTables() {
     g_logConfig = {};
     g_mediaConfig = {};
     g_transportConfig = {};
-    g_deskPhoneHooks = {};
-    g_engineEventHandlers = {};
 }

@@ -4,13 +4,14 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 #include "sua/sua.h"
 
 class CMainDlgWnd;
+class CallScreen;
+class SoundDeviceAccess;
 struct AccountSlot;
-struct DeskPhoneHooks;
-struct EngineEventHandlers;
 struct LineRecord;
 struct SystemSettings;
 struct sqlite3;
@@ -104,12 +105,41 @@ extern sua::LoggingConfig g_logConfig;
 extern sua::MediaConfig g_mediaConfig;
 extern sua::TransportConfig g_transportConfig;
 
-// --- Seams between features, set at start-up ---
-// Written by app/calling/desk_phone_bridge.cpp when it is installed.
-extern DeskPhoneHooks g_deskPhoneHooks;
-// Written by app/shell/init_softphone.cpp; app/calling/desk_phone_bridge.cpp adds its handler.
-extern EngineEventHandlers g_engineEventHandlers;
-
 // Back to the start values: every table but the window, its paint manager and the database
-// connection, which live as long as the objects they point to. Start-up and test fixtures.
+// connection, which live as long as the objects they point to, and the services below.
+// Start-up and test fixtures.
 void ResetPhoneTables();
+
+// --- Services: where one part of the phone plugs into another ---
+
+// Where the desk-phone handling joins the call handlers. Each hook runs only in desk-phone
+// mode; an unset hook does nothing.
+struct DeskPhoneHooks {
+    // Runs first when a call is confirmed or disconnected.
+    std::function<void(const sua::CallInfo&)> on_confirmed;
+    std::function<void(const sua::CallInfo&)> on_disconnected;
+    // Wires the media of a call that became active; false leaves the call to the sound device.
+    std::function<bool(const sua::CallInfo&)> wire_media;
+    // Ends the intercom call when the user hangs up.
+    std::function<void()> hang_up;
+};
+
+// The engine reports besides the call reports (those go to the call handlers, call_reports.h);
+// unset ones are not called.
+struct EngineEventHandlers {
+    std::function<void(sua::CallId, int digit)> dtmf_digit;
+    std::function<void(sua::AccId)> reg_state;
+};
+
+struct PhoneServices {
+    // The screen the calling code acts on; nullptr: a screen that does nothing.
+    CallScreen* screen = nullptr;
+    // The sound devices the volume panel lists and uses; nullptr: the engine's.
+    SoundDeviceAccess* sound_devices = nullptr;
+    DeskPhoneHooks desk_phone;
+    EngineEventHandlers engine_events;
+};
+
+// Set once at start-up by app/shell/init_softphone.cpp, which hands it to the desk-phone bridge
+// to fill in its part. Tests put their fakes here before the phone starts.
+extern PhoneServices g_services;

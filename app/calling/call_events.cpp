@@ -7,7 +7,6 @@
 #include "app/screen.h"
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
 #include "app/phone_tables.h"
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
@@ -90,7 +89,7 @@ std::string OnEarlyOfCurrentLine(const CallReport& report) {
 }
 
 std::string OnConfirmed(const CallReport& report, int line) {
-    if (DefaultAccountIsDeskPhone() && g_deskPhoneHooks.on_confirmed) g_deskPhoneHooks.on_confirmed(report.info);
+    if (DefaultAccountIsDeskPhone() && g_services.desk_phone.on_confirmed) g_services.desk_phone.on_confirmed(report.info);
     PlayRing(false);
     SetLineIcon(line, LINE_TALKING);
     if (AnnouncementStands()) Screen().SetText("stat_callin_tag", kConnectedTag);
@@ -120,7 +119,7 @@ void RewriteAnnouncement() {
 }
 
 void OnDisconnected(const CallReport& report, int line) {
-    if (DefaultAccountIsDeskPhone() && g_deskPhoneHooks.on_disconnected) g_deskPhoneHooks.on_disconnected(report.info);
+    if (DefaultAccountIsDeskPhone() && g_services.desk_phone.on_disconnected) g_services.desk_phone.on_disconnected(report.info);
     PlayRing(false);
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     if (IsCurrentLineCall(report.call)) {
@@ -198,7 +197,7 @@ void OnCallState(const CallReport& report) {
 void OnCallMediaState(const CallReport& report) {
     if (!report.has_info || report.info.media_status != sua::CALL_MEDIA_ACTIVE) return;
     const sua::ConfSlot slot = report.info.conf_slot;
-    const bool bridged = DefaultAccountIsDeskPhone() && g_deskPhoneHooks.wire_media && g_deskPhoneHooks.wire_media(report.info);
+    const bool bridged = DefaultAccountIsDeskPhone() && g_services.desk_phone.wire_media && g_services.desk_phone.wire_media(report.info);
     if (!bridged) {
         sua::conf_connect(slot, kSoundDeviceSlot);
         sua::conf_connect(kSoundDeviceSlot, slot);

@@ -4,8 +4,6 @@
 
 #include "app/calling/call_screen.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
-#include "app/shell/engine_events.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
 #include "app/screen.h"
@@ -134,13 +132,13 @@ void OnDtmfDigit(sua::CallId call, int digit) {
         sua::call_dial_dtmf(outside, std::string(1, static_cast<char>(digit)));
 }
 
-void InstallDeskPhoneBridge() {
+void InstallDeskPhoneBridge(PhoneServices& services) {
     g_intercomCallId = -1;
     g_remoteAnswered = false;
     g_deskAnswered = false;
-    g_deskPhoneHooks.on_confirmed = OnDeskPhoneCallConfirmed;
-    g_deskPhoneHooks.on_disconnected = OnDeskPhoneCallDisconnected;
-    g_deskPhoneHooks.wire_media = WireDeskPhoneMedia;
-    g_deskPhoneHooks.hang_up = OnDeskPhoneHangUp;
-    g_engineEventHandlers.dtmf_digit = OnDtmfDigit;
+    services.desk_phone.on_confirmed = OnDeskPhoneCallConfirmed;
+    services.desk_phone.on_disconnected = OnDeskPhoneCallDisconnected;
+    services.desk_phone.wire_media = WireDeskPhoneMedia;
+    services.desk_phone.hang_up = OnDeskPhoneHangUp;
+    services.engine_events.dtmf_digit = OnDtmfDigit;
 }

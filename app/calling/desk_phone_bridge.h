@@ -20,4 +20,4 @@ void OnDeskPhoneHangUp();
 void OnDtmfDigit(sua::CallId call, int digit);
 
 // Hooks the steps into the call handlers, the hang-up and the DTMF handler, from a clean state.
-void InstallDeskPhoneBridge();
+void InstallDeskPhoneBridge(PhoneServices& services);

@@ -8,7 +8,6 @@
 #include "app/screen.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
 #include "app/calling/dial_box.h"
 #include "app/calling/key_tone.h"
 #include "app/calling/lines.h"
@@ -129,7 +128,7 @@ void DialOrAnswer() {
 void HangUp() {
     if (DefaultAccountIsDeskPhone()) {
         Screen().SetText("stat_inter", "");
-        if (g_deskPhoneHooks.hang_up) g_deskPhoneHooks.hang_up();
+        if (g_services.desk_phone.hang_up) g_services.desk_phone.hang_up();
     }
     Screen().Show("edit_dialnum", false);
     Screen().KillTimer(TIMER_TALK_TIME);

@@ -1,6 +1,7 @@
 #include "app/shell/engine_events.h"
 
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #include "app/calling/call_reports.h"
@@ -25,12 +26,12 @@ sua::Callbacks QueuedEngineCallbacks() {
     SetCallReportCallbacks(&callbacks, Post);
     callbacks.on_dtmf_digit = [](sua::CallId call, int digit) {
         Post([call, digit] {
-            if (g_engineEventHandlers.dtmf_digit) g_engineEventHandlers.dtmf_digit(call, digit);
+            if (g_services.engine_events.dtmf_digit) g_services.engine_events.dtmf_digit(call, digit);
         });
     };
     callbacks.on_reg_state = [](sua::AccId acc) {
         Post([acc] {
-            if (g_engineEventHandlers.reg_state) g_engineEventHandlers.reg_state(acc);
+            if (g_services.engine_events.reg_state) g_services.engine_events.reg_state(acc);
         });
     };
     return callbacks;

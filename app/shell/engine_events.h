@@ -3,16 +3,8 @@
 // GUI thread's own work.
 #pragma once
 
-#include <functional>
-
 #include "app/phone_tables.h"
 #include "sua/sua.h"
-
-// The call reports go to the call handlers (call_reports.h); these are the others.
-struct EngineEventHandlers {
-    std::function<void(sua::CallId, int digit)> dtmf_digit;
-    std::function<void(sua::AccId)> reg_state;
-};
 
 // Engine callbacks that queue the matching handler for the GUI thread.
 sua::Callbacks QueuedEngineCallbacks();

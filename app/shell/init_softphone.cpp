@@ -39,14 +39,14 @@ void CMainDlgWnd::InitSoftphone() {
     m_restoreBtn = m_pm.FindControl("restorebtn");
     m_minBtn = m_pm.FindControl("minbtn");
     BindLevelMeters();
-    SetCallScreen(&MainWindowCallScreen());
+    g_services.screen = &MainWindowCallScreen();
     ResetPhoneTables();
     SetControlText("link_url", KORVAN_MAKER_URL);
     LoadSystemSettings();
     m_softphoneStarted = true;
 
-    g_engineEventHandlers.reg_state = OnRegState;
-    InstallDeskPhoneBridge();
+    g_services.engine_events.reg_state = OnRegState;
+    InstallDeskPhoneBridge(g_services);
     ResumeEngineEvents();
     if (StartSipEngine(QueuedEngineCallbacks(), AskGoOnWithOtherPort) == EngineStart::kWithoutEngine) {
         return;

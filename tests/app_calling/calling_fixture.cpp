@@ -54,7 +54,7 @@ void CallingFixture::SetUp() {
         .write(reinterpret_cast<const char*>(ring.data()), static_cast<std::streamsize>(ring.size()));
     WriteTemplateDatabase(dir.File("db"));
     ASSERT_TRUE(OpenDatabase(dir.File("db")));
-    SetCallScreen(&screen);
+    g_services.screen = &screen;
     ResetPhoneTables();
 
     ASSERT_EQ(sua::create(), sua::SUCCESS);
@@ -82,7 +82,7 @@ void CallingFixture::TearDown() {
     sua::destroy();
     gui.PumpFor(std::chrono::milliseconds(0));
     ResetPhoneTables();
-    SetCallScreen(nullptr);
+    g_services = {};
     CloseDatabase();
 }
 

@@ -136,11 +136,11 @@ protected:
     void SetUp() override {
         WriteTemplateDatabase(dir_.File("db"));
         ASSERT_TRUE(OpenDatabase(dir_.File("db")));
-        SetCallScreen(&screen_);
+        g_services.screen = &screen_;
         ResetPhoneTables();
     }
     void TearDown() override {
-        SetCallScreen(nullptr);
+        g_services = {};
         ResetPhoneTables();
         CloseDatabase();
     }

@@ -35,15 +35,15 @@ protected:
                                          std::pair{"uistr_dial_local_err", "Connect local handle failed."},
                                          std::pair{"uistr_dial_local_retry", "Retry?"}})
             screen_.controls[name].text = text;
-        SetCallScreen(&screen_);
+        g_services.screen = &screen_;
         ResetPhoneTables();
-        InstallDeskPhoneBridge();
+        InstallDeskPhoneBridge(g_services);
         g_accounts[0].phone_type = true;
         g_defaultAccount = 0;
     }
     void TearDown() override {
         ResetPhoneTables();
-        SetCallScreen(nullptr);
+        g_services = {};
         uikit::ShutdownUiKit();
     }
 
