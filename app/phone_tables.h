@@ -1,5 +1,6 @@
-// The phone's process-wide tables, all in one place. Each names the one file that writes it;
-// everything else reads. ResetPhoneTables puts them back to their start values.
+// The phone's process-wide tables, all in one place. Each names the file that owns it, the one
+// meant to write it; where other files still write it too, they are named as well. Everything
+// else only reads. ResetPhoneTables puts the tables back to their start values.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ constexpr int kLineCount = 3;
 constexpr int LINE_COUNT = kLineCount;
 constexpr size_t ACCOUNT_SLOT_COUNT = 3;
 
-// --- The window (app/shell/startup.cpp) ---
+// --- The window, written by app/shell/startup.cpp ---
 // The main window while it exists; nullptr before and after.
 extern CMainDlgWnd* g_mainWindow;
 // Its paint manager; every control lookup by name goes through it.
@@ -39,8 +40,8 @@ extern sqlite3* g_db;
 extern SystemSettings g_settings;
 
 // --- Accounts ---
-// Written by app/accounts/account_slots.cpp; default_account.cpp and calling/dialling.cpp
-// still set fields of a slot.
+// Written by app/accounts/account_slots.cpp; the account form, deletion, registration and
+// default choice (app/accounts/) still change slots in place.
 extern std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
 // Whether LoadAccountSlots has read the table; until then the stored rows must not be replaced.
 // Written by app/accounts/account_slots.cpp.
@@ -62,7 +63,8 @@ extern int g_currentLine;
 // A call waits on a line that is not current. Written by app/calling/lines.cpp;
 // call_events.cpp sets it when it parks a call.
 extern bool g_callWaiting;
-// Engine player id of the ring file; -1 when it is not playing. Written by app/calling/ring_player.cpp.
+// Engine player id of the ring file; -1 when it is not playing.
+// Written by app/calling/ring_player.cpp.
 extern int g_ringPlayerId;
 // Slot of the key tone in the bridge; -1 when there is none. Written by app/calling/key_tone.cpp.
 extern int g_keyToneSlot;

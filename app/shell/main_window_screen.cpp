@@ -3,7 +3,9 @@
 
 #include "app/shell/main_window.h"
 
-void SetWindowTimer(CMainDlgWnd& window, WindowTimer id, unsigned period_ms) { window.SetTimer(id, period_ms); }
+void SetWindowTimer(CMainDlgWnd& window, WindowTimer id, unsigned period_ms) {
+    window.SetTimer(id, period_ms);
+}
 
 void KillWindowTimer(CMainDlgWnd& window, WindowTimer id) { window.KillTimer(id); }
 
