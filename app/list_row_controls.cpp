@@ -1,6 +1,6 @@
 #include "app/list_row_controls.h"
 
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 
 std::string KeptText(std::string_view stored, size_t max_bytes) { return CutToBytes(AnsiToUtf8(stored), max_bytes); }

@@ -1,6 +1,6 @@
 #include "app/sort_buttons.h"
 
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 
 namespace {
@@ -28,13 +27,13 @@ void RegisterNewDefault() {
 
 void AskToDeleteAccount(CMainDlgWnd& window) {
     if (SelectedRow("acnt_list") < 0) return;
-    const int answer = platform::MessageBox(&window, SkinText("uistr_acnt_del"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_acnt_del"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_ACCOUNT, kDeleteDelayMs);
+    if (answer == uikit::IDYES) SetWindowTimer(window, TIMER_DELETE_ACCOUNT, kDeleteDelayMs);
 }
 
 void OnDeleteAccountTick(CMainDlgWnd& window) {
-    window.KillTimer(TIMER_DELETE_ACCOUNT);
+    KillWindowTimer(window, TIMER_DELETE_ACCOUNT);
     DeleteSelectedAccount();
     FillAccountList();
 }

@@ -8,8 +8,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
 #include "app/accounts/default_account_choice.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 #include "uikit/button.h"
@@ -59,12 +58,13 @@ AccountFormFields ReadForm() {
 }
 
 void ShowAccountLimitBox(CMainDlgWnd& window) {
-    platform::MessageBox(&window, SkinText("uistr_acnt_add_limit"), "", uikit::MB_ICONINFORMATION);
+    platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_acnt_add_limit"), "",
+                         uikit::MB_ICONINFORMATION);
 }
 
 // The slot a save writes to, or -1 when there is none (nothing is stored then).
 int SlotToSave(const CMainDlgWnd& window) {
-    if (window.m_editMode) {
+    if (IsEditMode(window)) {
         const int slot = SelectedRowSlot("acnt_list");
         if (slot < 0) return -1;
         AccountSlot& edited = g_accounts[static_cast<size_t>(slot)];
@@ -151,7 +151,7 @@ void StartAccountEdit(CMainDlgWnd& window) {
     ShowControl("acnt_apply", true);
     ShowControl("acnt_clear", true);
     ShowControl("acnt_new", false);
-    window.m_editMode = true;
+    SetEditMode(window, true);
     EnableFormFields(true);
     ShowEditLayer(true);
 }
@@ -162,7 +162,7 @@ void StartNewAccount(CMainDlgWnd& window) {
         return;
     }
     SelectListRow("acnt_list", -1);
-    window.m_editMode = false;
+    SetEditMode(window, false);
     ResetFormForNewAccount();
     if (uikit::CControlUI* isp = FindControl("acnt_isp")) isp->SetFocus();
     SelectOption("desk_phone", false);
@@ -179,11 +179,11 @@ bool SaveAccountForm(CMainDlgWnd& window) {
     const AccountFormFields fields = ReadForm();
     if (!AccountFormIsStorable(fields)) return false;
     const bool desk_phone = !IsOptionSelected("soft_phone");
-    if (!window.m_editMode && ListRowCount("acnt_list") >= static_cast<int>(ACCOUNT_SLOT_COUNT)) {
+    if (!IsEditMode(window) && ListRowCount("acnt_list") >= static_cast<int>(ACCOUNT_SLOT_COUNT)) {
         ShowAccountLimitBox(window);
         return false;
     }
-    const int selected_row = window.m_editMode ? SelectedRow("acnt_list") : 0;
+    const int selected_row = IsEditMode(window) ? SelectedRow("acnt_list") : 0;
     const int slot = SlotToSave(window);
     if (slot < 0) return true;
     StoreForm(g_accounts[static_cast<size_t>(slot)], fields, desk_phone);
@@ -196,7 +196,7 @@ bool SaveAccountForm(CMainDlgWnd& window) {
 }
 
 void ClearAccountForm(CMainDlgWnd& window) {
-    window.m_editMode = false;
+    SetEditMode(window, false);
     for (const char* field : {"acnt_isp", "acnt_display_name", "acnt_srv", "acnt_port", "acnt_name", "acnt_pwd",
                               "acnt_timeout"}) {
         SetControlText(field, "");

@@ -7,7 +7,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/list_columns.h"
 #include "app/store/database.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 #include "uikit/button.h"

@@ -4,7 +4,7 @@
 #include "app/accounts/account_form.h"
 #include "app/accounts/account_lists.h"
 #include "app/accounts/default_account_choice.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 void OnAccountListSelect(CMainDlgWnd&, uikit::TNotifyUI&) {
     ShowControl("acnt_apply", false);

@@ -3,7 +3,7 @@
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
 #include "app/skin_pattern.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 namespace {
 

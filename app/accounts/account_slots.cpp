@@ -4,9 +4,6 @@
 #include "app/store/text_encoding.h"
 #include "sua/log.h"
 
-std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
-bool g_accountsLoaded = false;
-
 namespace {
 
 constexpr const char* kLogSender = "account_table";

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/phone_tables.h"
 struct AccountSlot {
     int acc_id = -1;             // engine account id; -1 whenever the slot is not in the engine
     std::string reg_srv;         // registrar "host:port"; empty: the slot is not configured
@@ -24,15 +25,10 @@ struct AccountSlot {
     bool desk_answer_type = false;
 };
 
-constexpr size_t ACCOUNT_SLOT_COUNT = 3;
 constexpr size_t kAccountServerMaxBytes = 127;
 constexpr size_t kAccountNameMaxBytes = 63;   // reg_user, login, reg_isp, reg_disp_name
 constexpr size_t kAccountPasswordMaxBytes = 64;
 constexpr size_t kAccountTimeoutMaxBytes = 7;
-
-extern std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
-// Whether LoadAccountSlots has read the table; until then the stored rows must not be replaced.
-extern bool g_accountsLoaded;
 
 // Reads at most three rows into the slots in row order; after each row, before the next is
 // read, on_slot_loaded runs with the slot's index (registration hooks in there).

@@ -6,7 +6,7 @@
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 
 namespace {

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "app/shell/main_window.h"
 #include "app/accounts/port_text.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
 #include "platform/open_folder.h"
@@ -57,7 +56,8 @@ void ApplyAdvancedSettings() {
 }
 
 void ChooseRecordingFolder(CMainDlgWnd& window) {
-    const std::optional<std::string> folder = platform::BrowseForFolder(&window, "", "");
+    const std::optional<std::string> folder =
+        platform::BrowseForFolder(MessageBoxOwner(&window), "", "");
     if (!folder || folder->empty()) return;
     SetFormText("rcd_path", *folder);
 }

@@ -2,8 +2,6 @@
 
 #include "app/accounts/account_slots.h"
 
-int g_defaultAccount = -1;
-
 void MakeDefaultAccount(size_t slot) {
     for (AccountSlot& account : g_accounts) account.is_default = false;
     g_defaultAccount = static_cast<int>(slot);

@@ -4,9 +4,7 @@
 
 #include <cstddef>
 
-// Index of the default slot, -1 for none. After the default slot was deleted with no enabled
-// slot left it keeps the index of that emptied slot.
-extern int g_defaultAccount;
+#include "app/phone_tables.h"
 
 // Makes the slot the default: its flag set, the flag of the two others cleared. The caller
 // makes sure the slot is in the engine (acc_id is not -1).

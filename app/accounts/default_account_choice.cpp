@@ -6,14 +6,14 @@
 #include "app/accounts/account_lists.h"
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 
 namespace {
 
 void ShowNotInEngineBox(CMainDlgWnd& window) {
-    platform::MessageBox(&window, SkinText("uistr_acnt_def_err"), "", uikit::MB_ICONINFORMATION);
+    platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_acnt_def_err"), "",
+                         uikit::MB_ICONINFORMATION);
 }
 
 bool InEngine(int slot) { return g_accounts[static_cast<size_t>(slot)].acc_id != -1; }

@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "app/calling/call_state_tables.h"
-#include "app/shell/main_window.h"
+#include "app/phone_tables.h"
 #include "app/audio/recorder_wiring.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
@@ -66,7 +65,8 @@ void StartRecording(CMainDlgWnd& window, uikit::CButtonUI& button) {
     const std::optional<std::string> path = NewRecordingFile();
     sua::RecorderId recorder = -1;
     if (!path || sua::recorder_create(*path, 0, nullptr, 0, 0, &recorder) != sua::SUCCESS) {
-        platform::MessageBox(&window, SkinText("uistr_rcd_file_err"), "", uikit::MB_OK | uikit::MB_ICONERROR);
+        platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_rcd_file_err"), "",
+                             uikit::MB_OK | uikit::MB_ICONERROR);
         return;
     }
     g_recorderId = recorder;

@@ -1,7 +1,6 @@
 #include "app/audio/loop_check.h"
 
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "sua/sua.h"
 
 namespace {
@@ -16,6 +15,6 @@ void SetHardwareTest(CMainDlgWnd& window, bool on) {
     } else {
         sua::conf_disconnect(kSoundDeviceSlot, kSoundDeviceSlot);
     }
-    window.m_hwTestRunning = on;
+    SetHardwareTestRunning(window, on);
     SetControlText("hw_test", SkinText(on ? "uistr_hw_tstop" : "uistr_hw_tstart"));
 }

@@ -1,5 +1,7 @@
 #include "app/audio/sound_device_access.h"
 
+#include "app/phone_tables.h"
+
 namespace {
 
 class EngineSoundDevices : public SoundDeviceAccess {
@@ -20,12 +22,9 @@ public:
 };
 
 EngineSoundDevices g_engineSoundDevices;
-SoundDeviceAccess* g_soundDevices = &g_engineSoundDevices;
 
 }  // namespace
 
-SoundDeviceAccess& SoundDevices() { return *g_soundDevices; }
-
-void SetSoundDeviceAccess(SoundDeviceAccess* access) {
-    g_soundDevices = access ? access : &g_engineSoundDevices;
+SoundDeviceAccess& SoundDevices() {
+    return g_services.sound_devices ? *g_services.sound_devices : g_engineSoundDevices;
 }

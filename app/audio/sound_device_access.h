@@ -17,6 +17,5 @@ public:
     virtual void Use(SoundDevicePair devices) = 0;
 };
 
+// g_services.sound_devices, or the engine's when that is not set.
 SoundDeviceAccess& SoundDevices();
-// nullptr goes back to the engine.
-void SetSoundDeviceAccess(SoundDeviceAccess* access);

@@ -2,8 +2,7 @@
 
 #include "app/store/database.h"
 #include "app/audio/loop_check.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/audio/sound_device_access.h"
 #include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
@@ -71,7 +70,7 @@ SoundDeviceRows BuildSoundDeviceRows(std::span<const sua::SndDevInfo> devices, S
 
 void FillSoundDeviceLists(CMainDlgWnd& window) {
     // A loop test left running would go on with no button that says so.
-    if (window.m_hwTestRunning) SetHardwareTest(window, false);
+    if (IsHardwareTestRunning(window)) SetHardwareTest(window, false);
     SoundDeviceAccess& access = SoundDevices();
     const SoundDevicePair in_use = access.Current();
     const std::vector<sua::SndDevInfo> devices = access.List();

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/audio/level_to_gain.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "sua/sua.h"
 #include "uikit/progress.h"

@@ -1,9 +1,6 @@
 // Microphone and speaker of the volume panel: the level meters and the two level sliders.
 #pragma once
 
-// Period of the meters while the volume panel is open; calls run them faster.
-constexpr unsigned kVolumePanelMeterPeriodMs = 300;
-
 // The meters mic_detect and spk_detect of the window's controls, kept for the tick until the
 // window goes.
 void BindLevelMeters();

@@ -4,11 +4,11 @@
 
 #include "app/calling/call_history_rows.h"
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
 #include "app/calling/intercom_call.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
 #include "app/skin_pattern.h"
@@ -96,7 +96,7 @@ std::string OnEarlyOfCurrentLine(const CallReport& report) {
 }
 
 std::string OnConfirmed(const CallReport& report, int line) {
-    if (DefaultAccountIsDeskPhone() && g_deskPhoneHooks.on_confirmed) g_deskPhoneHooks.on_confirmed(report.info);
+    if (DefaultAccountIsDeskPhone() && g_services.desk_phone.on_confirmed) g_services.desk_phone.on_confirmed(report.info);
     PlayRing(false);
     SetLineIcon(line, LINE_TALKING);
     if (AnnouncementStands()) Screen().SetText("stat_callin_tag", kConnectedTag);
@@ -104,10 +104,10 @@ std::string OnConfirmed(const CallReport& report, int line) {
     // still talked.
     SetAnsweredOfRow(report, HISTORY_CONNECTED);
     if (!IsCurrentLineCall(report.call)) return {};
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
-    Screen().SetTimer(kTalkTimeTimerId, kTalkTimePeriodMs);
-    Screen().SetTimer(kLevelMeterTimerId, kLevelMeterPeriodMs);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
+    Screen().SetTimer(TIMER_TALK_TIME, kTalkTimePeriodMs);
+    Screen().SetTimer(TIMER_LEVEL_METER, kLevelMeterCallPeriodMs);
     Screen().SetProgress("mic_detect", 0);
     Screen().SetProgress("spk_detect", 0);
     ShowButtonsForTalking();
@@ -128,12 +128,12 @@ void RewriteAnnouncement() {
 }
 
 void OnDisconnected(const CallReport& report, int line) {
-    if (DefaultAccountIsDeskPhone() && g_deskPhoneHooks.on_disconnected) g_deskPhoneHooks.on_disconnected(report.info);
+    if (DefaultAccountIsDeskPhone() && g_services.desk_phone.on_disconnected) g_services.desk_phone.on_disconnected(report.info);
     PlayRing(false);
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     if (IsCurrentLineCall(report.call)) {
-        Screen().KillTimer(kTalkTimeTimerId);
-        Screen().KillTimer(kLevelMeterTimerId);
+        Screen().KillTimer(TIMER_TALK_TIME);
+        Screen().KillTimer(TIMER_LEVEL_METER);
         Screen().SetText("edit_dialnum", "");
         Screen().SetText("stat_callout", "");
         Screen().Show("edit_dialnum", false);
@@ -231,7 +231,7 @@ void OnCallMediaState(const CallReport& report) {
     // Media of a call that is on no line, or has ended since, must not reach the sound device.
     if (IsCallOfNoLine(report) || !sua::call_is_active(report.call)) return;
     const sua::ConfSlot slot = report.info.conf_slot;
-    const bool bridged = DefaultAccountIsDeskPhone() && g_deskPhoneHooks.wire_media && g_deskPhoneHooks.wire_media(report.info);
+    const bool bridged = DefaultAccountIsDeskPhone() && g_services.desk_phone.wire_media && g_services.desk_phone.wire_media(report.info);
     if (!bridged) {
         sua::conf_connect(slot, kSoundDeviceSlot);
         sua::conf_connect(kSoundDeviceSlot, slot);

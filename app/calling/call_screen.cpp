@@ -1,5 +1,7 @@
 #include "app/calling/call_screen.h"
 
+#include "app/phone_tables.h"
+
 namespace {
 
 class NoScreen final : public CallScreen {
@@ -18,10 +20,7 @@ public:
 };
 
 NoScreen g_noScreen;
-CallScreen* g_screen = &g_noScreen;
 
 }  // namespace
 
-CallScreen& Screen() { return *g_screen; }
-
-void SetCallScreen(CallScreen* screen) { g_screen = screen ? screen : &g_noScreen; }
+CallScreen& Screen() { return g_services.screen ? *g_services.screen : g_noScreen; }

@@ -27,13 +27,7 @@ public:
     virtual void ShowWindowNormal() = 0;
 };
 
-// The screen the calling code acts on; a screen that does nothing until the window sets one.
+// The screen the calling code acts on (g_services.screen); a screen that does nothing until
+// the window sets one.
 CallScreen& Screen();
-// nullptr goes back to the screen that does nothing.
-void SetCallScreen(CallScreen* screen);
 
-// Window timers that calling starts and stops.
-constexpr unsigned kTalkTimeTimerId = 2;
-constexpr unsigned kLevelMeterTimerId = 4;
-constexpr unsigned kTalkTimePeriodMs = 1000;
-constexpr unsigned kLevelMeterPeriodMs = 100;

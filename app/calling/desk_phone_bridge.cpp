@@ -4,15 +4,10 @@
 
 #include "app/calling/call_screen.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
-#include "app/shell/engine_events.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
-#include "app/shell/main_window.h"
+#include "app/screen.h"
 #include "platform/shell.h"
-
-bool g_remoteAnswered = false;
-bool g_deskAnswered = false;
 
 namespace {
 
@@ -36,7 +31,8 @@ void OnRemoteAnswered(const sua::CallInfo& outside) {
     RetireIntercomCall();
     g_deskAnswered = false;
     if (!PlaceIntercomCall(outside.local_info))
-        platform::MessageBox(g_mainWindow, Screen().Text("uistr_dial_local_err"), "", uikit::MB_ICONQUESTION);
+        platform::MessageBox(MessageBoxOwner(g_mainWindow), Screen().Text("uistr_dial_local_err"), "",
+                             uikit::MB_ICONQUESTION);
 }
 
 void OnDeskAnswered() {
@@ -61,7 +57,8 @@ bool OutsideCallGoesOn() {
 
 // The desk phone never answered while the outside party waits.
 void AskToRingDeskPhoneAgain(const std::string& desk_address) {
-    const int answer = platform::MessageBox(g_mainWindow, Screen().Text("uistr_dial_local_retry"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(g_mainWindow),
+                                            Screen().Text("uistr_dial_local_retry"), "",
                                             uikit::MB_OKCANCEL | uikit::MB_ICONQUESTION);
     // The question may stay open a while: nobody may be left to join.
     if (answer == uikit::IDCANCEL || !OutsideCallGoesOn()) return;
@@ -135,13 +132,13 @@ void OnDtmfDigit(sua::CallId call, int digit) {
         sua::call_dial_dtmf(outside, std::string(1, static_cast<char>(digit)));
 }
 
-void InstallDeskPhoneBridge() {
+void InstallDeskPhoneBridge(PhoneServices& services) {
     ResetIntercomCalls();
     g_remoteAnswered = false;
     g_deskAnswered = false;
-    g_deskPhoneHooks.on_confirmed = OnDeskPhoneCallConfirmed;
-    g_deskPhoneHooks.on_disconnected = OnDeskPhoneCallDisconnected;
-    g_deskPhoneHooks.wire_media = WireDeskPhoneMedia;
-    g_deskPhoneHooks.hang_up = OnDeskPhoneHangUp;
-    g_engineEventHandlers.dtmf_digit = OnDtmfDigit;
+    services.desk_phone.on_confirmed = OnDeskPhoneCallConfirmed;
+    services.desk_phone.on_disconnected = OnDeskPhoneCallDisconnected;
+    services.desk_phone.wire_media = WireDeskPhoneMedia;
+    services.desk_phone.hang_up = OnDeskPhoneHangUp;
+    services.engine_events.dtmf_digit = OnDtmfDigit;
 }

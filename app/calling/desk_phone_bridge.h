@@ -5,12 +5,8 @@
 // here runs on the GUI thread, inside the call handlers, the hang-up and the DTMF handler.
 #pragma once
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-// The outside call on the current line is connected.
-extern bool g_remoteAnswered;
-// The desk phone answered the intercom call.
-extern bool g_deskAnswered;
 
 // The desk-phone steps of a confirmed and of a disconnected call.
 void OnDeskPhoneCallConfirmed(const sua::CallInfo& info);
@@ -24,4 +20,4 @@ void OnDeskPhoneHangUp();
 void OnDtmfDigit(sua::CallId call, int digit);
 
 // Hooks the steps into the call handlers, the hang-up and the DTMF handler, from a clean state.
-void InstallDeskPhoneBridge();
+void InstallDeskPhoneBridge(PhoneServices& services);

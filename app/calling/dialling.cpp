@@ -5,9 +5,9 @@
 #include "app/accounts/account_slots.h"
 #include "app/calling/call_history_rows.h"
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
-#include "app/calling/desk_phone_hooks.h"
 #include "app/calling/dial_box.h"
 #include "app/calling/key_tone.h"
 #include "app/calling/lines.h"
@@ -129,11 +129,11 @@ void DialOrAnswer() {
 void HangUp() {
     if (DefaultAccountIsDeskPhone()) {
         Screen().SetText("stat_inter", "");
-        if (g_deskPhoneHooks.hang_up) g_deskPhoneHooks.hang_up();
+        if (g_services.desk_phone.hang_up) g_services.desk_phone.hang_up();
     }
     Screen().Show("edit_dialnum", false);
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
     StopKeyTone();
     Screen().SetText("edit_dialnum", "");
     Screen().SetText("stat_callout", "");

@@ -6,8 +6,6 @@
 #include "app/accounts/default_account.h"
 #include "app/calling/sip_uri_match.h"
 
-sua::CallId g_intercomCallId = -1;
-
 namespace {
 
 std::set<sua::CallId> g_retiredIntercomCalls;

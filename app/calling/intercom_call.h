@@ -4,10 +4,8 @@
 
 #include <string>
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-// Id of the intercom call; -1 when there is none.
-extern sua::CallId g_intercomCallId;
 
 // The phone placed this call itself and it is addressed to its own local address (the same
 // SIP URI, however the exchange printed it). Both are checked: a caller whose From merely

@@ -2,9 +2,6 @@
 
 #include "sua/sua.h"
 
-int g_keyToneSlot = -1;
-sua::MediaPort* g_keyTonePort = nullptr;
-
 namespace {
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 constexpr unsigned kToneClockRate = 8000;

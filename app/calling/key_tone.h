@@ -2,13 +2,7 @@
 // sound device, never a call.
 #pragma once
 
-namespace sua {
-class MediaPort;
-}
-
-// Slot of the key tone in the bridge; -1 when there is none.
-extern int g_keyToneSlot;
-extern sua::MediaPort* g_keyTonePort;
+#include "app/phone_tables.h"
 
 // Replaces the current key tone by one 100 ms tone of the key. A character without a tone
 // ('r') leaves a silent generator.

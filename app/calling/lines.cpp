@@ -1,10 +1,9 @@
 #include "app/calling/lines.h"
 
 #include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/audio/recorder_wiring.h"
 #include "app/calling/ring_player.h"
-
-std::array<LineRecord, LINE_COUNT> g_lines;
 
 namespace {
 
@@ -71,8 +70,8 @@ void ActivateLine(bool activate) {
 }
 
 void ShowLineState(int index) {
-    Screen().KillTimer(kTalkTimeTimerId);
-    Screen().KillTimer(kLevelMeterTimerId);
+    Screen().KillTimer(TIMER_TALK_TIME);
+    Screen().KillTimer(TIMER_LEVEL_METER);
     if (g_lineCallIds[static_cast<size_t>(index)] == -1) {
         Screen().SetText("edit_dialnum", "");
         Screen().SetText("stat_callout", "");
@@ -88,8 +87,8 @@ void ShowLineState(int index) {
     Screen().SetText("edit_dialnum", record.number);
     Screen().SetText("stat_callout", record.status);
     Screen().Show("edit_dialnum", true);
-    Screen().SetTimer(kTalkTimeTimerId, kTalkTimePeriodMs);
-    Screen().SetTimer(kLevelMeterTimerId, kLevelMeterPeriodMs);
+    Screen().SetTimer(TIMER_TALK_TIME, kTalkTimePeriodMs);
+    Screen().SetTimer(TIMER_LEVEL_METER, kLevelMeterCallPeriodMs);
 }
 
 }  // namespace
@@ -150,11 +149,5 @@ void OnLineOptionSelected(std::string_view option_name) {
     Screen().Show("btn_dial", false);
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", true);
-    g_callWaiting = false;
-}
-
-void ResetLines() {
-    for (int i = 0; i < LINE_COUNT; ++i) FreeLine(i);
-    g_currentLine = 0;
     g_callWaiting = false;
 }

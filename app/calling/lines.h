@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-constexpr int LINE_COUNT = kLineCount;
 
 struct LineRecord {
     std::string status;  // last status text, shown again when the line becomes current
@@ -19,9 +17,6 @@ struct LineRecord {
     bool placed_here = false;  // the line's call is one the phone placed, not one it answers
     bool answered_here = false;  // the user answered the line's call; a second answer does nothing
 };
-
-// One record per line, beside the line's call id (g_lineCallIds).
-extern std::array<LineRecord, LINE_COUNT> g_lines;
 
 enum LineIcon { LINE_IDLE = 0, LINE_ACTIVE = 1, LINE_TALKING = 2 };
 
@@ -41,5 +36,3 @@ void SelectLine(int line);
 // The "selectchanged" of an option whose name contains "line_".
 void OnLineOptionSelected(std::string_view option_name);
 
-// Back to three free lines with line 1 current (engine start).
-void ResetLines();

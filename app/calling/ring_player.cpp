@@ -3,8 +3,6 @@
 #include "platform/folders.h"
 #include "sua/sua.h"
 
-int g_ringPlayerId = -1;
-
 namespace {
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 }

@@ -3,8 +3,7 @@
 
 #include <string>
 
-// Engine player id of the ring file; -1 when it is not playing.
-extern int g_ringPlayerId;
+#include "app/phone_tables.h"
 
 // "zqm1.dat" in the application-data folder.
 std::string RingFilePath();

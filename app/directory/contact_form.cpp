@@ -6,7 +6,7 @@
 #include "app/directory/directory_list_row.h"
 #include "app/directory/directory_panel.h"
 #include "app/directory/directory_query.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 #include "uikit/button.h"
 

@@ -5,7 +5,7 @@
 #include "app/directory/directory_query.h"
 #include "app/directory/contact_form.h"
 #include "app/list_row_controls.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/sort_buttons.h"
 #include "app/store/text_encoding.h"
 

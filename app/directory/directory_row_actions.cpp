@@ -6,8 +6,7 @@
 #include "app/directory/directory_query.h"
 #include "app/calling/list_dialling.h"
 #include "app/list_row_controls.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 #include "uikit/activex.h"
 
@@ -24,13 +23,13 @@ std::string RowItemText(uikit::CControlUI* row, const char* item_name) {
 
 void AskToDeleteContact(CMainDlgWnd& window, uikit::CControlUI* button) {
     SelectEnclosingRow(button);
-    const int answer = platform::MessageBox(&window, SkinText("uistr_addr_del_alert"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_addr_del_alert"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_CONTACT, kDeleteDelayMs);
+    if (answer == uikit::IDYES) SetWindowTimer(window, TIMER_DELETE_CONTACT, kDeleteDelayMs);
 }
 
 void OnDeleteContactTick(CMainDlgWnd& window) {
-    window.KillTimer(TIMER_DELETE_CONTACT);
+    KillWindowTimer(window, TIMER_DELETE_CONTACT);
     uikit::CListUI* list = FindListControl("addr_list");
     uikit::CControlUI* row = SelectedListRow(list);
     if (!row) return;

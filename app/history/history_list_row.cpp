@@ -4,7 +4,7 @@
 
 #include "app/list_columns.h"
 #include "app/list_row_controls.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 
 namespace {
 

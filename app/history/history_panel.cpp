@@ -6,14 +6,11 @@
 #include "app/history/history_list_row.h"
 #include "app/history/history_query.h"
 #include "app/list_row_controls.h"
-#include "app/shell/main_window.h"
 #include "app/skin_pattern.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/sort_buttons.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
-
-int g_historyFilter = HISTORY_FILTER_ALL;
 
 namespace {
 
@@ -64,7 +61,7 @@ void SortHistory(std::string_view button_name) {
 }
 
 void ClearHistory(CMainDlgWnd& window) {
-    const int answer = platform::MessageBox(&window, SkinText("uistr_his_clear"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_his_clear"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
     if (answer != uikit::IDYES) return;
     ExecStatement(ClearHistoryStatement(g_historyFilter));

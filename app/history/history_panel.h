@@ -5,10 +5,8 @@
 
 #include <string_view>
 
+#include "app/phone_tables.h"
 class CMainDlgWnd;
-
-// The filter of the list (HistoryFilter): all calls when the panel opens.
-extern int g_historyFilter;
 
 // Empties `his_list` and fills it with the calls the query of these values finds, selects
 // the first row and shows the count.

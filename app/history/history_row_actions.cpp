@@ -8,8 +8,7 @@
 #include "app/history/history_query.h"
 #include "app/calling/list_dialling.h"
 #include "app/list_row_controls.h"
-#include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
@@ -40,13 +39,13 @@ std::optional<CopiedCall> ReadCall(int row_id) {
 
 void AskToDeleteHistoryRow(CMainDlgWnd& window, uikit::CControlUI* button) {
     SelectEnclosingRow(button);
-    const int answer = platform::MessageBox(&window, SkinText("uistr_call_his_del"), "",
+    const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_call_his_del"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    if (answer == uikit::IDYES) window.SetTimer(TIMER_DELETE_HISTORY, kDeleteDelayMs);
+    if (answer == uikit::IDYES) SetWindowTimer(window, TIMER_DELETE_HISTORY, kDeleteDelayMs);
 }
 
 void OnDeleteHistoryTick(CMainDlgWnd& window) {
-    window.KillTimer(TIMER_DELETE_HISTORY);
+    KillWindowTimer(window, TIMER_DELETE_HISTORY);
     uikit::CListUI* list = FindListControl("his_list");
     if (!list || list->GetCurSel() < 0) return;
     if (uikit::CControlUI* button = SelectedRowButton("btn_del")) {

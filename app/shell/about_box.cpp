@@ -1,7 +1,7 @@
 #include "app/shell/about_box.h"
 
 #include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 
 namespace {

@@ -1,12 +1,11 @@
 #include "app/shell/engine_events.h"
 
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #include "app/calling/call_reports.h"
 #include "uikit/kit.h"
-
-EngineEventHandlers g_engineEventHandlers;
 
 namespace {
 
@@ -36,12 +35,12 @@ sua::Callbacks QueuedEngineCallbacks() {
     SetCallReportCallbacks(&callbacks, Post);
     callbacks.on_dtmf_digit = [](sua::CallId call, int digit) {
         Post([call, digit] {
-            if (g_engineEventHandlers.dtmf_digit) g_engineEventHandlers.dtmf_digit(call, digit);
+            if (g_services.engine_events.dtmf_digit) g_services.engine_events.dtmf_digit(call, digit);
         });
     };
     callbacks.on_reg_state = [](sua::AccId acc) {
         Post([info = ReadAccountReport(acc)] {
-            if (g_engineEventHandlers.reg_state) g_engineEventHandlers.reg_state(info);
+            if (g_services.engine_events.reg_state) g_services.engine_events.reg_state(info);
         });
     };
     return callbacks;

@@ -3,19 +3,8 @@
 // GUI thread's own work.
 #pragma once
 
-#include <functional>
-
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-// The call reports go to the call handlers (call_reports.h); these are the others.
-struct EngineEventHandlers {
-    std::function<void(sua::CallId, int digit)> dtmf_digit;
-    // The account as the engine knew it when it reported (id set even when it knew none).
-    std::function<void(const sua::AccInfo&)> reg_state;
-};
-
-// The handlers of the areas that follow the engine's reports; unset ones are not called.
-extern EngineEventHandlers g_engineEventHandlers;
 
 // Engine callbacks that queue the matching handler for the GUI thread.
 sua::Callbacks QueuedEngineCallbacks();

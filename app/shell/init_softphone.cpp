@@ -1,7 +1,7 @@
 // The last step of the main window's creation: fixed controls, settings and the engine.
 #include "app/accounts/account_registration.h"
 #include "app/audio/sound_levels.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/desk_phone_bridge.h"
 #include "app/shell/engine_events.h"
 #include "app/calling/key_tone.h"
@@ -9,9 +9,9 @@
 #include "app/shell/main_window.h"
 #include "app/shell/right_panels.h"
 #include "app/shell/sip_engine_start.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
-#include "app/calling/window_call_screen.h"
+#include "app/shell/window_call_screen.h"
 #include "platform/shell.h"
 #include "uikit/progress.h"
 
@@ -31,12 +31,6 @@ bool AskGoOnWithOtherPort() {
                                 uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES;
 }
 
-void ResetCallState() {
-    ResetLines();
-    g_recording = false;
-    g_recorderId = -1;
-}
-
 }  // namespace
 
 void CMainDlgWnd::InitSoftphone() {
@@ -45,28 +39,26 @@ void CMainDlgWnd::InitSoftphone() {
     m_restoreBtn = m_pm.FindControl("restorebtn");
     m_minBtn = m_pm.FindControl("minbtn");
     BindLevelMeters();
-    SetCallScreen(&MainWindowCallScreen());
-    ResetCallState();
+    g_services.screen = &MainWindowCallScreen();
+    ResetPhoneTables();
     SetControlText("link_url", KORVAN_MAKER_URL);
     LoadSystemSettings();
     m_softphoneStarted = true;
 
-    g_engineEventHandlers.reg_state = OnRegState;
-    InstallDeskPhoneBridge();
+    g_services.engine_events.reg_state = OnRegState;
+    InstallDeskPhoneBridge(g_services);
     ResumeEngineEvents();
     if (StartSipEngine(QueuedEngineCallbacks(), AskGoOnWithOtherPort) == EngineStart::kWithoutEngine) {
         return;
     }
     SetSliderValue("slider_mic", g_settings.snd_rx_level);
     SetSliderValue("slider_spk", g_settings.snd_tx_level);
-    g_keyToneSlot = -1;
     SetTimer(TIMER_STARTUP, 1000);
     SelectLine(1);
     if (uikit::CControlUI* dial_box = FindControl("edit_dialnum")) {
         dial_box->SetFocus();
         dial_box->Invalidate();
     }
-    g_requestedPanel = PANEL_NONE;
     for (const char* unused : {"mute", "xfer", "conf"}) EnableControl(unused, false);
     ShowControl("btn_dial", true);
     ShowControl("btn_hang", false);

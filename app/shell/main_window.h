@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/screen.h"
 #include "uikit/backend.h"
 #include "uikit/notify.h"
 #include "uikit/paint_manager.h"
@@ -10,18 +11,6 @@
 
 constexpr const char* kMainWindowTitle = "KORVAN QLX K35";
 constexpr uikit::UINT kClassStyleDoubleClicks = 8;
-
-// Window timers of the main window.
-enum MainWindowTimer : uikit::UINT {
-    TIMER_STATUS = 1,
-    TIMER_TALK_TIME = 2,
-    TIMER_LEVEL_METER = 4,
-    TIMER_DELETE_HISTORY = 5,
-    TIMER_DELETE_CONTACT = 6,
-    TIMER_DELETE_ACCOUNT = 7,
-    TIMER_STARTUP = 100,
-    TIMER_REREGISTER = 101,
-};
 
 // Menu commands that reach the window as WM_COMMAND.
 constexpr unsigned IDM_ABOUT = 301;
@@ -77,11 +66,6 @@ private:
     bool m_softphoneStarted = false;  // InitSoftphone ran: there is something to save
     bool m_shutDown = false;
 };
-
-// The main window while it exists; nullptr before and after.
-extern CMainDlgWnd* g_mainWindow;
-// Its paint manager; every control lookup by name goes through it.
-extern uikit::CPaintManagerUI* g_paintManager;
 
 // Process entry: folders, carried files, the kit pointed at the skin, the main window and the
 // message loop. The kit's backend must be initialised. Returns the process exit status.

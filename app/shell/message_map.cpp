@@ -11,7 +11,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/popup_menus.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/audio/sound_levels.h"
 #include "app/store/system_settings.h"
 #include "app/calling/talk_time.h"
@@ -165,28 +165,4 @@ bool CMainDlgWnd::OnMouseWheel(uikit::WPARAM wParam, uikit::LPARAM lParam, uikit
     if (!browser || !browser->IsVisible() || !browser->GetPos().Contains(point)) return false;
     *result = CWindowWnd::HandleMessage(uikit::WM_MOUSEWHEEL, wParam, lParam);
     return true;
-}
-
-void CMainDlgWnd::ShowRightPanel() {
-    const int panel = g_requestedPanel;
-    const auto placement =
-        PlacementForPanel(panel, panel == PANEL_HELP ? ReadLanguage() : 0,
-                          uikit::GetScreenSize().cx, GetWindowRect());
-    if (!placement) return;
-    if (panel != PANEL_NONE) {
-        ShowControl(kFavouritesContainer, false);
-        for (const PanelDescription& each : kPanels) ShowControl(each.container, each.number == panel);
-    }
-    for (const PanelDescription& each : kPanels) {
-        if (!each.open_button) continue;
-        const bool open = each.number == panel;
-        ShowControl(each.open_button, !open);
-        ShowControl(each.open_mark, open);
-    }
-    if (placement->move) {
-        SetWindowPos(placement->x, placement->y, placement->width, placement->height,
-                     uikit::SWP_SHOWWINDOW | uikit::SWP_NOZORDER);
-    } else {
-        SetWindowPos(0, 0, placement->width, placement->height, uikit::SWP_NOMOVE | uikit::SWP_NOZORDER);
-    }
 }

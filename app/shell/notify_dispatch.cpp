@@ -6,7 +6,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/accounts/advanced_settings.h"
 #include "app/audio/call_recording.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/dialling.h"
 #include "app/directory/directory_notify.h"
 #include "app/directory/directory_panel.h"
@@ -18,7 +18,7 @@
 #include "app/shell/notify_rows.h"
 #include "app/shell/popup_menus.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 #include "app/audio/sound_device_lists.h"
 #include "app/audio/sound_levels.h"
@@ -122,7 +122,7 @@ void OnSettingClick(CMainDlgWnd& window, TNotifyUI&) {
 }
 
 void OnVolumeClick(CMainDlgWnd& window, TNotifyUI&) {
-    window.SetTimer(TIMER_LEVEL_METER, kVolumePanelMeterPeriodMs);
+    window.SetTimer(TIMER_LEVEL_METER, kLevelMeterPanelPeriodMs);
     FillSoundDeviceLists(window);
     OpenPanel(window, PANEL_VOLUME);
 }

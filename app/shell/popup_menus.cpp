@@ -2,7 +2,7 @@
 
 #include "app/accounts/default_account_choice.h"
 #include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 #include "uikit/kit.h"

@@ -1,9 +1,9 @@
 #include "app/shell/right_panels.h"
 
-int g_requestedPanel = 0;
-int g_shownPanel = 0;
-int g_homeX = 0;
-int g_homeY = 0;
+#include "app/screen.h"
+#include "app/shell/main_window.h"
+#include "app/store/system_settings.h"
+#include "uikit/kit.h"
 
 const PanelDescription kPanels[6] = {
     {PANEL_HISTORY, "right_his", "history", "history_sel"},
@@ -44,4 +44,28 @@ std::optional<WindowPlacement> PlacementForPanel(int number, int lang, int scree
     const int width = PanelWindowWidth(number, lang);
     if (screen_width - window.left >= width) return WindowPlacement{false, 0, 0, width, kMainWindowHeight};
     return WindowPlacement{true, screen_width - width, window.top, width, kMainWindowHeight};
+}
+
+void CMainDlgWnd::ShowRightPanel() {
+    const int panel = g_requestedPanel;
+    const auto placement =
+        PlacementForPanel(panel, panel == PANEL_HELP ? ReadLanguage() : 0,
+                          uikit::GetScreenSize().cx, GetWindowRect());
+    if (!placement) return;
+    if (panel != PANEL_NONE) {
+        ShowControl(kFavouritesContainer, false);
+        for (const PanelDescription& each : kPanels) ShowControl(each.container, each.number == panel);
+    }
+    for (const PanelDescription& each : kPanels) {
+        if (!each.open_button) continue;
+        const bool open = each.number == panel;
+        ShowControl(each.open_button, !open);
+        ShowControl(each.open_mark, open);
+    }
+    if (placement->move) {
+        SetWindowPos(placement->x, placement->y, placement->width, placement->height,
+                     uikit::SWP_SHOWWINDOW | uikit::SWP_NOZORDER);
+    } else {
+        SetWindowPos(0, 0, placement->width, placement->height, uikit::SWP_NOMOVE | uikit::SWP_NOZORDER);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "app/phone_tables.h"
 #include "uikit/types.h"
 
 enum RightPanel : int {
@@ -17,14 +18,6 @@ enum RightPanel : int {
 
 constexpr int kMainWindowWidth = 335;
 constexpr int kMainWindowHeight = 478;
-
-// The panel that ShowRightPanel shows; the caller sets it right before the call.
-extern int g_requestedPanel;
-// The panel last shown, recorded by the caller after the call.
-extern int g_shownPanel;
-// Where panel 0 puts the window back: its position once it had been centred.
-extern int g_homeX;
-extern int g_homeY;
 
 struct PanelDescription {
     int number;

@@ -9,12 +9,6 @@
 #include "platform/shell.h"
 #include "uikit/messages.h"
 
-sua::Config g_uaConfig;
-sua::LoggingConfig g_logConfig;
-sua::MediaConfig g_mediaConfig;
-sua::TransportConfig g_transportConfig;
-sua::AccConfig g_accountConfig;
-
 namespace {
 
 constexpr const char* kSender = "main_dlg";
@@ -109,7 +103,6 @@ EngineStart StartSipEngine(const sua::Callbacks& callbacks,
     SetCodecPriorities();
     sua::conf_adjust_rx_level(0, LevelToGain(g_settings.snd_rx_level));
     sua::conf_adjust_tx_level(0, LevelToGain(g_settings.snd_tx_level));
-    sua::acc_config_default(&g_accountConfig);
     SelectSavedSoundDevices();
     return EngineStart::kRunning;
 }

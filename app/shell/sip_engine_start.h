@@ -4,14 +4,8 @@
 
 #include <functional>
 
+#include "app/phone_tables.h"
 #include "sua/sua.h"
-
-extern sua::Config g_uaConfig;
-extern sua::LoggingConfig g_logConfig;
-extern sua::MediaConfig g_mediaConfig;
-extern sua::TransportConfig g_transportConfig;
-// Filled and reused by every account add.
-extern sua::AccConfig g_accountConfig;
 
 enum class EngineStart {
     kRunning,            // also when every SIP port was taken: the engine runs without signalling

@@ -10,7 +10,7 @@
 #include "app/calling/key_tone.h"
 #include "app/shell/main_window.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "app/shell/tray_icon.h"
 #include "platform/folders.h"
@@ -18,9 +18,6 @@
 #include "sua/sua.h"
 #include "uikit/dialog_builder.h"
 #include "uikit/kit.h"
-
-CMainDlgWnd* g_mainWindow = nullptr;
-uikit::CPaintManagerUI* g_paintManager = nullptr;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/shell/main_window.h"
 #include "app/shell/popup_menus.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "platform/shell.h"
 
 namespace {

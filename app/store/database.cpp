@@ -8,8 +8,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-sqlite3* g_db = nullptr;
-
 namespace {
 
 // The file holds account passwords: it is created readable by the user alone.

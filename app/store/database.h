@@ -11,10 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/phone_tables.h"
 struct sqlite3;
-
-// Process-wide connection, nullptr when the database could not be opened.
-extern sqlite3* g_db;
 
 // How long a statement waits for another connection's lock before it fails.
 constexpr std::chrono::milliseconds kDatabaseBusyTimeout{5000};

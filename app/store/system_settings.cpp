@@ -5,8 +5,6 @@
 #include "platform/folders.h"
 #include "sua/log.h"
 
-SystemSettings g_settings;
-
 namespace {
 
 constexpr const char* kLogSender = "system_table";

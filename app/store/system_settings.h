@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/phone_tables.h"
 struct SystemSettings {
     int32_t lang = 0;                  // 0 Chinese layout, anything else English
     uint16_t local_sip_port = 0;
@@ -23,8 +24,6 @@ constexpr size_t kRecordPathMaxBytes = 259;
 constexpr uint16_t kDefaultSipPort = 8200;
 constexpr uint16_t kDefaultRtpPortStart = 20000;
 constexpr uint8_t kDefaultLevelStep = 30;
-
-extern SystemSettings g_settings;
 
 // Fills g_settings from the `system` row and applies the defaults (ports, levels, and
 // g_moduleDir for an empty recording folder).

@@ -11,6 +11,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
 #include "app/store/system_settings.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "tests/app/test_database.h"
 
@@ -22,8 +23,7 @@ protected:
         g_moduleDir = dir_.path() + "/program/";
         db_path_ = dir_.File("zqm_cfg_k35.dat");
         WriteTemplateDatabase(db_path_);
-        g_accounts = {};
-        g_accountsLoaded = false;
+        ResetPhoneTables();
     }
     void TearDown() override { CloseDatabase(); }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/shell/engine_events.h"
+#include "app/phone_tables.h"
 #include "uikit/kit.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
         ResumeEngineEvents();
     }
     void TearDown() override {
-        g_engineEventHandlers = {};
+        g_services = {};
         uikit::ShutdownUiKit();
     }
 };
@@ -24,11 +25,11 @@ TEST_F(EngineEventsTest, ReportsRunOnTheGuiThreadInTheOrderTheEngineGaveThem) {
     std::vector<int> seen;
     const std::thread::id gui = std::this_thread::get_id();
     bool all_on_gui = true;
-    g_engineEventHandlers.reg_state = [&](const sua::AccInfo& info) {
+    g_services.engine_events.reg_state = [&](const sua::AccInfo& info) {
         all_on_gui = all_on_gui && std::this_thread::get_id() == gui;
         seen.push_back(info.id);
     };
-    g_engineEventHandlers.dtmf_digit = [&](sua::CallId call, int) { seen.push_back(1000 + call); };
+    g_services.engine_events.dtmf_digit = [&](sua::CallId call, int) { seen.push_back(1000 + call); };
     const sua::Callbacks callbacks = QueuedEngineCallbacks();
     std::thread engine([&] {
         for (int i = 0; i < 50; ++i) {
@@ -50,7 +51,7 @@ TEST_F(EngineEventsTest, ReportsRunOnTheGuiThreadInTheOrderTheEngineGaveThem) {
 
 TEST_F(EngineEventsTest, ReportsQueuedBeforeTheStopNeverRun) {
     int runs = 0;
-    g_engineEventHandlers.reg_state = [&](const sua::AccInfo&) { ++runs; };
+    g_services.engine_events.reg_state = [&](const sua::AccInfo&) { ++runs; };
     const sua::Callbacks callbacks = QueuedEngineCallbacks();
     callbacks.on_reg_state(1);
     StopEngineEvents();

@@ -1,6 +1,6 @@
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/button.h"
 

@@ -15,6 +15,7 @@
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/shell/right_panels.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"
@@ -29,10 +30,7 @@ void PhoneTest::SetUp() {
         return (call.type & uikit::MB_BUTTON_MASK) == uikit::MB_YESNO ? question_answer_ : uikit::IDOK;
     };
     backend_->SetResponder(responder);
-    g_homeX = g_homeY = 0;
-    g_requestedPanel = g_shownPanel = 0;
-    g_accounts = {};
-    g_accountsLoaded = false;
+    ResetPhoneTables();
 }
 
 void PhoneTest::TearDown() {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "uikit/button.h"
 #include "uikit/label.h"
 #include "uikit/layouts.h"

@@ -7,7 +7,7 @@
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/shell/sip_engine_start.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"

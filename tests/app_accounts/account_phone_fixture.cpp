@@ -6,6 +6,7 @@
 #include "app/shell/engine_events.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
+#include "app/phone_tables.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
@@ -19,15 +20,10 @@ std::string Flag(bool value) { return value ? "'1'" : "'0'"; }
 
 }  // namespace
 
-void AccountPhoneTest::SetUp() {
-    PhoneTest::SetUp();
-    g_defaultAccount = -1;
-}
-
 void AccountPhoneTest::TearDown() {
     RemoveAccountsFromEngine();
     PhoneTest::TearDown();
-    g_engineEventHandlers.reg_state = nullptr;
+    g_services.engine_events.reg_state = nullptr;
 }
 
 // Accounts leave the engine before it goes down, so its shut-down waits for no registrar.
@@ -58,8 +54,8 @@ void AccountPhoneTest::StartAndTick() {
 }
 
 void AccountPhoneTest::RecordHandledReports() {
-    auto phone_handler = g_engineEventHandlers.reg_state;
-    g_engineEventHandlers.reg_state = [this, phone_handler](const sua::AccInfo& info) {
+    auto phone_handler = g_services.engine_events.reg_state;
+    g_services.engine_events.reg_state = [this, phone_handler](const sua::AccInfo& info) {
         if (phone_handler) phone_handler(info);
         handled_reports_.emplace_back(info.acc_uri, info.status);
     };
@@ -71,7 +67,7 @@ void AccountPhoneTest::Restart() {
     window_->QuitApp();
     window_->DestroyWindow();
     CloseDatabase();
-    g_defaultAccount = -1;
+    ResetPhoneTables();
     StartAndTick();
 }
 

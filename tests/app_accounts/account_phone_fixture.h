@@ -21,7 +21,6 @@ struct StoredAccount {
 
 class AccountPhoneTest : public PhoneTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Starts the phone and runs its one-second start-up tick.

@@ -2,6 +2,7 @@
 
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
+#include "app/phone_tables.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ AccountSlot Slot(const char* login, bool enabled, bool registered) {
 
 class DefaultAccountTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_accounts = {};
-        g_defaultAccount = -1;
-    }
+    void SetUp() override { ResetPhoneTables(); }
 };
 
 TEST_F(DefaultAccountTest, MakeDefaultLeavesExactlyOneFlag) {

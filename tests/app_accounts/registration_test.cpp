@@ -6,6 +6,7 @@
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
+#include "app/phone_tables.h"
 #include "tests/app_accounts/registrar.h"
 #include "tests/sip/engine_fixture.h"
 
@@ -28,8 +29,7 @@ class AccountRegistrationTest : public sua::test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        g_accounts = {};
-        g_defaultAccount = -1;
+        ResetPhoneTables();
     }
     // Accounts leave the engine before it goes down, so its shut-down waits for no registrar.
     void TearDown() override {

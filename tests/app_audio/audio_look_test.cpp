@@ -14,6 +14,7 @@
 #include "app/shell/main_window.h"
 #include "app/audio/sound_device_access.h"
 #include "app/store/system_settings.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "sua/sua.h"
@@ -83,7 +84,7 @@ TEST(AudioLook, VolumeAndSettingsPanelsOfBothLanguages) {
 
         ASSERT_TRUE(uikit::InitUiKit(uikit::BackendKind::kGtk));
         SampleSoundDevices devices;
-        SetSoundDeviceAccess(&devices);
+        g_services.sound_devices = &devices;
         ASSERT_NE(StartPhone(), nullptr);
         sua::set_null_snd_dev();
         RunFor(std::chrono::milliseconds(300));
@@ -94,7 +95,7 @@ TEST(AudioLook, VolumeAndSettingsPanelsOfBothLanguages) {
         RunFor(std::chrono::milliseconds(500));
         EXPECT_TRUE(Screenshot(std::string(shots) + "/audio_" + language + "_settings.png"));
 
-        SetSoundDeviceAccess(nullptr);
+        g_services.sound_devices = nullptr;
         g_mainWindow->DestroyWindow();
         sua::destroy();
         CloseDatabase();

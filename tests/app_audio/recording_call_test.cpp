@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/accounts/account_slots.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/accounts/default_account.h"
 #include "app/store/system_settings.h"
 #include "tests/app_audio/audio_phone_fixture.h"

@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/store/system_settings.h"
 #include "tests/app_audio/audio_phone_fixture.h"
 #include "uikit/button.h"

@@ -14,6 +14,7 @@
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
 #include "app/calling/talk_time.h"
+#include "app/screen.h"
 #include "app/accounts/account_slots.h"
 #include "tests/app_calling/calling_fixture.h"
 
@@ -96,8 +97,8 @@ TEST_F(CallingEngineTest, OutgoingCallThroughRingingEarlyMediaTalkAndHangUp) {
     EXPECT_EQ(HistoryRow(row), "1 1 0");
     EXPECT_EQ(screen.controls["line_1"].selected_image, "iconbutton_down_do.bmp");
     EXPECT_EQ(screen.controls["line_1"].other_image, "iconbutton_hot_do.bmp");
-    EXPECT_TRUE(screen.TimerRuns(kTalkTimeTimerId));
-    EXPECT_TRUE(screen.TimerRuns(kLevelMeterTimerId));
+    EXPECT_TRUE(screen.TimerRuns(TIMER_TALK_TIME));
+    EXPECT_TRUE(screen.TimerRuns(TIMER_LEVEL_METER));
     EXPECT_EQ(screen.controls["mic_detect"].progress, 0);
 
     OnTalkTimeTick();  // no talk second yet: the status stays
@@ -109,7 +110,7 @@ TEST_F(CallingEngineTest, OutgoingCallThroughRingingEarlyMediaTalkAndHangUp) {
     HangUp();
     EXPECT_EQ(g_lineCallIds[0], -1);
     EXPECT_EQ(screen.Buttons(), "dial");
-    EXPECT_FALSE(screen.TimerRuns(kTalkTimeTimerId));
+    EXPECT_FALSE(screen.TimerRuns(TIMER_TALK_TIME));
     EXPECT_EQ(screen.controls["line_1"].selected_image, "icon_black.png");
     const std::string bye = receive_starting(peer, "BYE ");
     ASSERT_FALSE(bye.empty());
@@ -197,13 +198,13 @@ TEST_F(CallingEngineTest, SwitchingLinesHoldsAndResumesTheCallOnTheWire) {
     AcceptReinvite("a=sendonly\r\n", "a=recvonly\r\n");
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(screen.Buttons(), "dial");
-    EXPECT_FALSE(screen.TimerRuns(kTalkTimeTimerId));
+    EXPECT_FALSE(screen.TimerRuns(TIMER_TALK_TIME));
     EXPECT_EQ(g_lines[0].number, "200");
 
     screen.SelectOption("line_1");
     EXPECT_EQ(Status(), "Call setup：00:00:00");
     EXPECT_EQ(screen.Text("edit_dialnum"), "200");
-    EXPECT_TRUE(screen.TimerRuns(kTalkTimeTimerId));
+    EXPECT_TRUE(screen.TimerRuns(TIMER_TALK_TIME));
     // Until the resumed media is active, the ring file plays.
     EXPECT_NE(g_ringPlayerId, -1);
     AcceptReinvite("a=sendrecv\r\n", "a=sendrecv\r\n");

@@ -10,6 +10,7 @@
 #include "app/calling/key_tone.h"
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "tests/sip/loopback_engine.h"
@@ -53,8 +54,8 @@ void CallingFixture::SetUp() {
         .write(reinterpret_cast<const char*>(ring.data()), static_cast<std::streamsize>(ring.size()));
     WriteTemplateDatabase(dir.File("db"));
     ASSERT_TRUE(OpenDatabase(dir.File("db")));
-    SetCallScreen(&screen);
-    ResetLines();
+    g_services.screen = &screen;
+    ResetPhoneTables();
 
     ASSERT_EQ(sua::create(), sua::SUCCESS);
     sua::Config config;
@@ -68,7 +69,6 @@ void CallingFixture::SetUp() {
     sua::AccConfig account;
     sua::acc_config_default(&account);
     account.id = EngineUri();
-    g_accounts = {};
     ASSERT_EQ(sua::acc_add(account, true, &g_accounts[0].acc_id), sua::SUCCESS);
     g_accounts[0].reg_srv = "127.0.0.1:" + std::to_string(peer.port());
     g_accounts[0].registered = true;
@@ -81,10 +81,8 @@ void CallingFixture::TearDown() {
     StopRingPlayer();
     sua::destroy();
     gui.PumpFor(std::chrono::milliseconds(0));
-    g_defaultAccount = -1;
-    g_accounts = {};
-    ResetLines();
-    SetCallScreen(nullptr);
+    ResetPhoneTables();
+    g_services = {};
     CloseDatabase();
 }
 

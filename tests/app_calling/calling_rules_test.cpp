@@ -11,6 +11,7 @@
 #include "app/calling/lines.h"
 #include "app/skin_pattern.h"
 #include "app/calling/talk_time.h"
+#include "app/phone_tables.h"
 #include "tests/app/test_database.h"
 #include "tests/app_calling/fake_screen.h"
 
@@ -135,12 +136,12 @@ protected:
     void SetUp() override {
         WriteTemplateDatabase(dir_.File("db"));
         ASSERT_TRUE(OpenDatabase(dir_.File("db")));
-        SetCallScreen(&screen_);
-        ResetLines();
+        g_services.screen = &screen_;
+        ResetPhoneTables();
     }
     void TearDown() override {
-        SetCallScreen(nullptr);
-        ResetLines();
+        g_services = {};
+        ResetPhoneTables();
         CloseDatabase();
     }
 

@@ -9,6 +9,7 @@
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"
 #include "app/calling/sip_uri_match.h"
+#include "app/phone_tables.h"
 #include "tests/app_calling/fake_screen.h"
 #include "uikit/headless/headless_backend.h"
 #include "uikit/kit.h"
@@ -35,18 +36,15 @@ protected:
                                          std::pair{"uistr_dial_local_err", "Connect local handle failed."},
                                          std::pair{"uistr_dial_local_retry", "Retry?"}})
             screen_.controls[name].text = text;
-        SetCallScreen(&screen_);
-        ResetLines();
-        InstallDeskPhoneBridge();
-        g_accounts = {};
+        g_services.screen = &screen_;
+        ResetPhoneTables();
+        InstallDeskPhoneBridge(g_services);
         g_accounts[0].phone_type = true;
         g_defaultAccount = 0;
     }
     void TearDown() override {
-        g_defaultAccount = -1;
-        g_accounts = {};
-        ResetLines();
-        SetCallScreen(nullptr);
+        ResetPhoneTables();
+        g_services = {};
         uikit::ShutdownUiKit();
     }
 

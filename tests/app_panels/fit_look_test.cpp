@@ -18,7 +18,7 @@
 #include "app/audio/sound_device_access.h"
 #include "app/shell/main_window.h"
 #include "app/skin_pattern.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "tests/app/fake_sound_device.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/button.h"
@@ -85,11 +85,11 @@ protected:
         const char* folder = std::getenv("KORVAN_SKIN_SHOTS");
         if (!folder || !uikit::InitUiKit(uikit::BackendKind::kGtk)) GTEST_SKIP() << "needs a display and a shots folder";
         folder_ = folder;
-        SetSoundDeviceAccess(&devices_);
+        g_services.sound_devices = &devices_;
     }
 
     void TearDown() override {
-        SetSoundDeviceAccess(nullptr);
+        g_services.sound_devices = nullptr;
         PhoneTest::TearDown();
     }
 

@@ -3,7 +3,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "sua/sua.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
@@ -13,11 +13,6 @@ namespace {
 std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"; }
 
 }  // namespace
-
-void PanelsTest::SetUp() {
-    PhoneTest::SetUp();
-    g_defaultAccount = -1;
-}
 
 void PanelsTest::TearDown() {
     if (g_accounts[0].acc_id != -1) sua::acc_del(g_accounts[0].acc_id);

@@ -27,7 +27,6 @@ struct StoredContact {
 
 class PanelsTest : public PhoneTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Starts the phone on these rows, in the language given, with a registered default account.

@@ -6,7 +6,7 @@
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"
 #include "app/shell/right_panels.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "app/shell/tray_icon.h"
 #include "sua/sua.h"
 #include "tests/app_accounts/account_phone_fixture.h"

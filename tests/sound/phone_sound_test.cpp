@@ -16,7 +16,7 @@
 #include "app/accounts/default_account.h"
 #include "app/calling/dialling.h"
 #include "app/calling/lines.h"
-#include "app/calling/call_state_tables.h"
+#include "app/phone_tables.h"
 #include "app/calling/ring_player.h"
 #include "app/store/system_settings.h"
 #include "sua/log.h"

@@ -1,7 +1,7 @@
-#include "app/calling/window_call_screen.h"
+#include "app/shell/window_call_screen.h"
 
 #include "app/shell/main_window.h"
-#include "app/skin_text.h"
+#include "app/screen.h"
 #include "uikit/button.h"
 #include "uikit/progress.h"
 

@@ -1,6 +1,4 @@
-#include "app/skin_text.h"
-
-#include "app/shell/main_window.h"
+#include "app/screen.h"
 
 uikit::CControlUI* FindControl(std::string_view name) {
     return g_paintManager ? g_paintManager->FindControl(name) : nullptr;

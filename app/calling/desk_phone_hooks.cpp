@@ -1,3 +1,0 @@
-#include "app/calling/desk_phone_hooks.h"
-
-DeskPhoneHooks g_deskPhoneHooks;
