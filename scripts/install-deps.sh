@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libosip2-dev libbcg729-dev portaudio19-dev libspeexdsp-dev libsndfile1-dev
+  libosip2-dev libbcg729-dev portaudio19-dev libasound2-dev libspeexdsp-dev libsndfile1-dev
   libsqlite3-dev sqlite3 libgtk-3-dev libcairo2-dev libzip-dev libstb-dev
   sip-tester xvfb x11-apps imagemagick xdotool
   pulseaudio pulseaudio-utils libasound2-plugins

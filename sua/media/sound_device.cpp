@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "sua/log.h"
+#include "sua/media/sound_plugins.h"
 #include "sua/media/stderr_silencer.h"
 #include "sua/thread_start.h"
 
@@ -47,6 +48,8 @@ void sound_system_start() {
     if (g_system_started) return;
     StderrSilencer quiet;
     g_system_started = Pa_Initialize() == paNoError;
+    // The listing opened every device ALSA knows; none is open now.
+    if (g_system_started) release_unused_sound_plugins();
 }
 
 void sound_system_stop() {
