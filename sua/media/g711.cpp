@@ -1,17 +1,43 @@
 #include "sua/media/g711.h"
 
+#include <array>
+#include <bit>
+
 namespace sua::media {
 namespace {
 
 constexpr int kUlawBias = 0x84;
 constexpr int kUlawClip = 32635;
 
-// Segment number of a magnitude: position of its highest set bit above bit 7 (0..7).
-int segment_of(int magnitude) {
-    int segment = 0;
-    for (int shifted = magnitude >> 8; shifted != 0 && segment < 7; shifted >>= 1) ++segment;
-    return segment;
+// Segment number of a biased magnitude (at most 32767): position of its highest set bit above
+// bit 7 (0..7).
+int segment_of(int magnitude) { return std::bit_width(static_cast<unsigned>(magnitude) >> 8); }
+
+constexpr int16_t ulaw_formula(uint8_t code) {
+    int value = ~code & 0xff;
+    int segment = (value >> 4) & 0x07;
+    int mantissa = value & 0x0f;
+    int magnitude = (((mantissa << 3) + kUlawBias) << segment) - kUlawBias;
+    return static_cast<int16_t>((value & 0x80) ? -magnitude : magnitude);
 }
+
+constexpr int16_t alaw_formula(uint8_t code) {
+    int value = code ^ 0x55;
+    int segment = (value >> 4) & 0x07;
+    int mantissa = value & 0x0f;
+    int magnitude = segment == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (segment - 1);
+    return static_cast<int16_t>((value & 0x80) ? magnitude : -magnitude);
+}
+
+// Decoding runs for every sample of a call: one look-up instead of the formula.
+using DecodeTable = std::array<int16_t, 256>;
+constexpr DecodeTable decode_table(int16_t (*formula)(uint8_t)) {
+    DecodeTable table{};
+    for (unsigned code = 0; code < table.size(); ++code) table[code] = formula(static_cast<uint8_t>(code));
+    return table;
+}
+constexpr DecodeTable kUlawTable = decode_table(ulaw_formula);
+constexpr DecodeTable kAlawTable = decode_table(alaw_formula);
 
 }  // namespace
 
@@ -26,13 +52,7 @@ uint8_t linear_to_ulaw(int16_t sample) {
     return static_cast<uint8_t>(~(sign | (segment << 4) | mantissa));
 }
 
-int16_t ulaw_to_linear(uint8_t code) {
-    int value = ~code & 0xff;
-    int segment = (value >> 4) & 0x07;
-    int mantissa = value & 0x0f;
-    int magnitude = (((mantissa << 3) + kUlawBias) << segment) - kUlawBias;
-    return static_cast<int16_t>((value & 0x80) ? -magnitude : magnitude);
-}
+int16_t ulaw_to_linear(uint8_t code) { return kUlawTable[code]; }
 
 uint8_t linear_to_alaw(int16_t sample) {
     int value = sample;
@@ -43,20 +63,13 @@ uint8_t linear_to_alaw(int16_t sample) {
     if (magnitude < 32) {
         code = magnitude >> 1;
     } else {
-        int segment = 1;
-        for (int shifted = magnitude >> 6; shifted != 0 && segment < 7; shifted >>= 1) ++segment;
         if (magnitude >= 4096) return static_cast<uint8_t>((sign | 0x7f) ^ 0x55);
+        const int segment = 1 + std::bit_width(static_cast<unsigned>(magnitude) >> 6);
         code = (segment << 4) | ((magnitude >> segment) & 0x0f);
     }
     return static_cast<uint8_t>((sign | code) ^ 0x55);
 }
 
-int16_t alaw_to_linear(uint8_t code) {
-    int value = code ^ 0x55;
-    int segment = (value >> 4) & 0x07;
-    int mantissa = value & 0x0f;
-    int magnitude = segment == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (segment - 1);
-    return static_cast<int16_t>((value & 0x80) ? magnitude : -magnitude);
-}
+int16_t alaw_to_linear(uint8_t code) { return kAlawTable[code]; }
 
 }  // namespace sua::media
