@@ -16,8 +16,9 @@ constexpr char kLogSender[] = "sound_device";
 constexpr unsigned kMaxDeviceName = 63;
 // The null clock gives up catching up after this many late frames.
 constexpr int kMaxLateFrames = 5;
-// How often an open stream is checked for a device that went away.
-constexpr std::chrono::milliseconds kWatchPeriod(100);
+// How often an open stream is checked for a device that went away: a stall takes seconds to
+// tell anyway, and a rarer check keeps this thread asleep through a call.
+constexpr std::chrono::milliseconds kWatchPeriod(1000);
 // A stream that has not called back for this long has lost its device.
 constexpr std::chrono::seconds kStallLimit(3);
 
