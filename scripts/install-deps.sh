@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libosip2-dev libbcg729-dev portaudio19-dev libspeexdsp-dev libsndfile1-dev
-  libsqlite3-dev sqlite3 libgtk-3-dev libcairo2-dev libzip-dev libstb-dev
+  libosip2-dev libbcg729-dev portaudio19-dev libasound2-dev libspeexdsp-dev libsndfile1-dev
+  libsqlite3-dev sqlite3 libgtk-3-dev libcairo2-dev libzip-dev zlib1g-dev libstb-dev
   sip-tester xvfb x11-apps imagemagick xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
   fonts-dejavu-core fonts-wqy-zenhei fonts-liberation2

@@ -19,6 +19,12 @@ bool MatchesMask(const stbi_uc* p, UiColor mask) {
     return p[0] == ((mask >> 16) & 0xFF) && p[1] == ((mask >> 8) & 0xFF) && p[2] == (mask & 0xFF);
 }
 
+// The skin holds PNG and BMP pictures only; the library's readers of other formats (its PNM
+// reader runs past the end of short data) never see the bytes.
+bool IsPngOrBmp(std::string_view bytes) {
+    return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("BM");
+}
+
 // Splits "key='value' key2='value2'" into pairs; nullopt when the text has no such form.
 std::optional<AttributeList> ImageOptions(std::string_view text) {
     if (text.find('=') == std::string_view::npos) return std::nullopt;
@@ -30,7 +36,7 @@ std::optional<AttributeList> ImageOptions(std::string_view text) {
 }  // namespace
 
 std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::optional<UiColor> mask) {
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
+    if (!IsPngOrBmp(bytes) || bytes.size() > 0x7FFFFFFF) return nullptr;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int len = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;

@@ -1,14 +1,119 @@
 #include "uikit/package.h"
 
-#include <zip.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace uikit {
+namespace {
+
+// The zip records the package needs: the end record, the central directory's entries and the
+// local headers in front of the data.
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::size_t kMaxCommentBytes = 0xffff;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kEncryptedFlag = 1;
+
+// Little-endian fields of a record; reads past the end give 0, which no record accepts.
+class Record {
+public:
+    Record(std::string_view bytes, std::size_t offset)
+        : bytes_(offset <= bytes.size() ? bytes.substr(offset) : std::string_view{}) {}
+    bool Fits(std::size_t size) const { return bytes_.size() >= size; }
+    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(Byte(at) | Byte(at + 1) << 8); }
+    std::uint32_t U32(std::size_t at) const { return U16(at) | static_cast<std::uint32_t>(U16(at + 2)) << 16; }
+    std::string_view Text(std::size_t at, std::size_t size) const {
+        return at <= bytes_.size() ? bytes_.substr(at, size) : std::string_view{};
+    }
+
+private:
+    std::uint32_t Byte(std::size_t at) const {
+        return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0u;
+    }
+    std::string_view bytes_;
+};
+
+struct Entry {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t packed_size = 0;
+    std::uint32_t size = 0;
+    std::uint32_t local_offset = 0;
+};
+
+std::optional<std::size_t> FindEnd(std::string_view bytes) {
+    if (bytes.size() < kEndSize) return std::nullopt;
+    const std::size_t lowest = bytes.size() - kEndSize > kMaxCommentBytes ? bytes.size() - kEndSize - kMaxCommentBytes : 0;
+    for (std::size_t at = bytes.size() - kEndSize + 1; at-- > lowest;)
+        if (Record(bytes, at).U32(0) == kEndSignature) return at;
+    return std::nullopt;
+}
+
+std::optional<std::string> Inflate(std::string_view packed, std::size_t size) {
+    std::string data(size, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(data.data());
+    stream.avail_out = static_cast<uInt>(data.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    if (!whole) return std::nullopt;
+    return data;
+}
+
+}  // namespace
 
 struct ResourcePackage::Archive {
-    std::string bytes;  // kept alive for archives opened from memory
-    zip_t* zip = nullptr;
-    ~Archive() {
-        if (zip) zip_discard(zip);
+    std::string bytes;
+    std::map<std::string, Entry, std::less<>> entries;
+
+    // Reads the central directory; false when the bytes are not a zip archive.
+    bool Index() {
+        const auto end_at = FindEnd(bytes);
+        if (!end_at) return false;
+        const Record end(bytes, *end_at);
+        std::size_t at = end.U32(16);
+        const std::size_t count = end.U16(10);
+        if (at > *end_at || end.U32(12) > *end_at - at) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Record central(bytes, at);
+            if (!central.Fits(kCentralSize) || central.U32(0) != kCentralSignature) return false;
+            const std::size_t name_size = central.U16(28);
+            const std::size_t record_size = kCentralSize + name_size + central.U16(30) + central.U16(32);
+            if (!central.Fits(record_size)) return false;
+            Entry entry{central.U16(8), central.U16(10), central.U32(16), central.U32(20), central.U32(24), central.U32(42)};
+            entries.emplace(std::string(central.Text(kCentralSize, name_size)), entry);
+            at += record_size;
+        }
+        return true;
+    }
+
+    std::optional<std::string> Read(const Entry& entry) const {
+        if ((entry.flags & kEncryptedFlag) || entry.size > kMaxPackageEntryBytes) return std::nullopt;
+        const Record local(bytes, entry.local_offset);
+        if (!local.Fits(kLocalSize) || local.U32(0) != kLocalSignature) return std::nullopt;
+        const std::size_t data_at = kLocalSize + local.U16(26) + local.U16(28);
+        const std::string_view packed = local.Text(data_at, entry.packed_size);
+        if (packed.size() != entry.packed_size) return std::nullopt;
+        std::optional<std::string> data;
+        if (entry.method == kStored && entry.packed_size == entry.size) data = std::string(packed);
+        if (entry.method == kDeflated) data = Inflate(packed, entry.size);
+        if (!data) return std::nullopt;
+        const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(data->data()), static_cast<uInt>(data->size()));
+        if (crc != entry.crc) return std::nullopt;
+        return data;
     }
 };
 
@@ -16,61 +121,25 @@ ResourcePackage::ResourcePackage(std::unique_ptr<Archive> archive) : archive_(st
 ResourcePackage::~ResourcePackage() = default;
 
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenFile(const std::string& path) {
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!zip) return nullptr;
-    auto archive = std::make_unique<Archive>();
-    archive->zip = zip;
-    return std::unique_ptr<ResourcePackage>(new ResourcePackage(std::move(archive)));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return nullptr;
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return OpenMemory(bytes);
 }
 
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenMemory(std::string_view bytes) {
-    if (bytes.empty()) return nullptr;  // libzip would take it for a new, empty archive
     auto archive = std::make_unique<Archive>();
     archive->bytes.assign(bytes);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return nullptr;
-    }
-    archive->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
-    if (!archive->zip) {
-        zip_source_free(source);
-        return nullptr;
-    }
+    if (!archive->Index()) return nullptr;
     return std::unique_ptr<ResourcePackage>(new ResourcePackage(std::move(archive)));
 }
 
-bool ResourcePackage::Contains(std::string_view entry) const {
-    std::string name(entry);
-    return zip_name_locate(archive_->zip, name.c_str(), 0) >= 0;
-}
+bool ResourcePackage::Contains(std::string_view entry) const { return archive_->entries.contains(entry); }
 
 std::optional<std::string> ResourcePackage::Read(std::string_view entry) const {
-    std::string name(entry);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive_->zip, name.c_str(), 0, &stat) != 0) return std::nullopt;
-    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxPackageEntryBytes) return std::nullopt;
-    zip_file_t* file = zip_fopen(archive_->zip, name.c_str(), 0);
-    if (!file) return std::nullopt;
-    std::string data(static_cast<std::size_t>(stat.size), '\0');
-    zip_int64_t total = 0;
-    while (total < static_cast<zip_int64_t>(data.size())) {
-        zip_int64_t n = zip_fread(file, data.data() + total, data.size() - total);
-        if (n <= 0) break;
-        total += n;
-    }
-    // A read past the end also checks the CRC of the whole entry.
-    char extra;
-    zip_int64_t tail = zip_fread(file, &extra, 1);
-    zip_fclose(file);
-    if (total != static_cast<zip_int64_t>(data.size()) || tail != 0) return std::nullopt;
-    return data;
+    const auto found = archive_->entries.find(entry);
+    if (found == archive_->entries.end()) return std::nullopt;
+    return archive_->Read(found->second);
 }
 
 }  // namespace uikit

@@ -38,3 +38,7 @@ void StopKeyTone() {
     }
     g_keyToneSlot = -1;
 }
+
+void ReleaseFinishedKeyTone() {
+    if (g_keyTonePort && !sua::tonegen_is_busy(g_keyTonePort)) StopKeyTone();
+}

@@ -9,3 +9,5 @@
 void PlayKeyTone(char key);
 // Takes the key tone out of the bridge and destroys its generator, when there is one.
 void StopKeyTone();
+// Stops a key tone that has played out: while any port is in the bridge its clock keeps waking.
+void ReleaseFinishedKeyTone();

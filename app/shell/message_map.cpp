@@ -8,6 +8,7 @@
 #include "app/history/history_row_actions.h"
 #include "app/shell/window_zones.h"
 #include "app/calling/key_input.h"
+#include "app/calling/key_tone.h"
 #include "app/shell/main_window.h"
 #include "app/shell/popup_menus.h"
 #include "app/shell/right_panels.h"
@@ -85,6 +86,7 @@ bool CMainDlgWnd::HandleTimer(uikit::UINT id) {
             return true;
         case TIMER_STATUS:
             OnStatusTick();
+            ReleaseFinishedKeyTone();
             return true;
         case TIMER_REREGISTER:
             OnReregisterTick();

@@ -17,12 +17,24 @@ int16_t clip16(int32_t value) {
     return static_cast<int16_t>(std::clamp(value, int32_t{-32768}, int32_t{32767}));
 }
 
+// Every slot's level is taken every frame: summed in blocks of a fixed size, which the compiler
+// vectorises.
+constexpr unsigned kLevelBlock = 16;
+
+int32_t block_magnitude(const int16_t* samples) {
+    int32_t total = 0;
+    for (unsigned i = 0; i < kLevelBlock; ++i) total += std::abs(static_cast<int32_t>(samples[i]));
+    return total;
+}
+
 }  // namespace
 
 unsigned signal_level_of(const int16_t* samples, unsigned count) {
     if (count == 0) return 0;
     long total = 0;
-    for (unsigned i = 0; i < count; ++i) total += std::abs(static_cast<int>(samples[i]));
+    unsigned i = 0;
+    for (; i + kLevelBlock <= count; i += kLevelBlock) total += block_magnitude(samples + i);
+    for (; i < count; ++i) total += std::abs(static_cast<int>(samples[i]));
     long average = std::min(total / static_cast<long>(count), 32767L);
     // Companded like G.711 so that the level follows loudness; silence gives 0.
     return linear_to_ulaw(static_cast<int16_t>(average)) ^ 0xffu;

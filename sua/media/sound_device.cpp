@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "sua/log.h"
+#include "sua/media/sound_plugins.h"
 #include "sua/media/stderr_silencer.h"
 #include "sua/thread_start.h"
 
@@ -15,8 +16,9 @@ constexpr char kLogSender[] = "sound_device";
 constexpr unsigned kMaxDeviceName = 63;
 // The null clock gives up catching up after this many late frames.
 constexpr int kMaxLateFrames = 5;
-// How often an open stream is checked for a device that went away.
-constexpr std::chrono::milliseconds kWatchPeriod(100);
+// How often an open stream is checked for a device that went away: a stall takes seconds to
+// tell anyway, and a rarer check keeps this thread asleep through a call.
+constexpr std::chrono::milliseconds kWatchPeriod(1000);
 // A stream that has not called back for this long has lost its device.
 constexpr std::chrono::seconds kStallLimit(3);
 
@@ -47,6 +49,8 @@ void sound_system_start() {
     if (g_system_started) return;
     StderrSilencer quiet;
     g_system_started = Pa_Initialize() == paNoError;
+    // The listing opened every device ALSA knows; none is open now.
+    if (g_system_started) release_unused_sound_plugins();
 }
 
 void sound_system_stop() {

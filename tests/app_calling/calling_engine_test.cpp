@@ -333,6 +333,22 @@ bool EngineHoldsCalls(unsigned count) {
     return true;
 }
 
+// A key tone left in the bridge after it played would keep the bridge's clock waking for good.
+TEST_F(CallingEngineTest, AKeyToneLeavesTheBridgeOnceItHasPlayed) {
+    OnKeypadButtonClick("btn_num_5");
+    ASSERT_NE(g_keyToneSlot, -1);
+    ReleaseFinishedKeyTone();
+    EXPECT_NE(g_keyToneSlot, -1) << "still playing";
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sua::tonegen_is_busy(g_keyTonePort) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ReleaseFinishedKeyTone();
+    EXPECT_EQ(g_keyToneSlot, -1);
+    EXPECT_EQ(g_keyTonePort, nullptr);
+    ReleaseFinishedKeyTone();
+}
+
 TEST_F(CallingEngineTest, LateEndOfTheLastCallLeavesTheNextCallOnItsLine) {
     EstablishedOutgoingCall();
     // The user ends the call and dials again before the GUI thread hears of the end.

@@ -213,6 +213,8 @@ TEST(ImageTest, RefusesWhatIsNoPicture) {
     EXPECT_FALSE(DecodeImage("", std::nullopt));
     EXPECT_FALSE(DecodeImage("<Window/>", std::nullopt));
     EXPECT_FALSE(DecodeImage(Bmp({0x123456}).substr(0, 30), std::nullopt));
+    // Short data in a format the skin never uses: the library's reader of it ran past the end.
+    EXPECT_FALSE(DecodeImage(std::string_view("P55555\x0b" "51\x0b" "51155P\x01"), std::nullopt));
 }
 
 TEST(ImageTest, ReadsImageAttributeText) {
