@@ -14,6 +14,7 @@
 #include "app/accounts/account_slots.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
+#include "app/store/system_settings.h"
 #include "app/shell/right_panels.h"
 #include "app/phone_tables.h"
 #include "platform/folders.h"
@@ -119,6 +120,16 @@ std::string PhoneTest::PrepareDatabaseOnFreePorts() {
 CMainDlgWnd* PhoneTest::Start() {
     window_ = StartPhone();
     return window_;
+}
+
+void PhoneTest::AddLocalDefaultAccount(const std::string& recording_folder) {
+    sua::AccConfig account;
+    sua::acc_config_default(&account);
+    account.id = "sip:100@127.0.0.1:" + std::to_string(sip_port_);
+    ASSERT_EQ(sua::acc_add(account, true, &g_accounts[0].acc_id), sua::SUCCESS);
+    g_accounts[0].registered = true;
+    g_defaultAccount = 0;
+    g_settings.rcd_path = recording_folder;
 }
 
 std::vector<std::string> PhoneTest::BoxTexts() const {

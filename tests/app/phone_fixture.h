@@ -30,6 +30,9 @@ protected:
     static int FreeUdpPorts(int count);
     // Starts the phone; nullptr when the window could not be created.
     CMainDlgWnd* Start();
+    // Slot 0 as a registered account at the phone's own address, the default for calls; its
+    // recordings go to `recording_folder`.
+    void AddLocalDefaultAccount(const std::string& recording_folder);
     // The texts of the message boxes shown so far.
     std::vector<std::string> BoxTexts() const;
     // Raises a notification as the named control would.

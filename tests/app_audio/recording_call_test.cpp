@@ -26,13 +26,7 @@ class RecordingCallTest : public AudioPhoneTest {
 protected:
     void SetUp() override {
         AudioPhoneTest::SetUp();
-        sua::AccConfig account;
-        sua::acc_config_default(&account);
-        account.id = "sip:100@127.0.0.1:" + std::to_string(sip_port_);
-        ASSERT_EQ(sua::acc_add(account, true, &g_accounts[0].acc_id), sua::SUCCESS);
-        g_accounts[0].registered = true;
-        g_defaultAccount = 0;
-        g_settings.rcd_path = folder_.path();
+        AddLocalDefaultAccount(folder_.path());
     }
     void TearDown() override {
         g_defaultAccount = -1;

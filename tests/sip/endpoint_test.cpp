@@ -30,6 +30,20 @@ std::string request(const std::string& method, const std::string& to_params = ""
            "Content-Length: 0\r\n\r\n";
 }
 
+// An OPTIONS from the engine at `via_port` to `uri`.
+sip::RequestParams options_to(const std::string& uri, unsigned via_port) {
+    sip::RequestParams params;
+    params.method = "OPTIONS";
+    params.request_uri = uri;
+    params.from = "<sip:100@127.0.0.1>";
+    params.from_tag = sip::new_tag();
+    params.to = "<" + uri + ">";
+    params.call_id = sip::new_call_id();
+    params.via_host = "127.0.0.1";
+    params.via_port = via_port;
+    return params;
+}
+
 using EndpointTest = EngineFixture;
 
 // The Via names port 9, where nothing listens: only rport brings the answer back.
@@ -163,15 +177,7 @@ TEST_F(EndpointTest, ClientTransactionsRetransmitTheSameBytesAndReportTheAnswer)
     configure_log(LogSettings{3, 0, ""});
     SipPeer peer;
     sip::Endpoint& endpoint = sip::Endpoint::instance();
-    sip::RequestParams params;
-    params.method = "OPTIONS";
-    params.request_uri = "sip:peer@127.0.0.1:" + std::to_string(peer.port());
-    params.from = "<sip:100@127.0.0.1>";
-    params.from_tag = sip::new_tag();
-    params.to = "<" + params.request_uri + ">";
-    params.call_id = sip::new_call_id();
-    params.via_host = "127.0.0.1";
-    params.via_port = port;
+    const sip::RequestParams params = options_to("sip:peer@127.0.0.1:" + std::to_string(peer.port()), port);
     std::mutex lock;
     std::condition_variable answered;
     int final_status = 0;
@@ -297,15 +303,7 @@ TEST_F(EndpointTest, AnswersGoToTheSourceWhateverTheViaNames) {
 TEST_F(EndpointTest, RequestToANameWaitsForItsLookupWhileTheEngineServes) {
     HeldLookup lookup;
     SipPeer peer;
-    sip::RequestParams params;
-    params.method = "OPTIONS";
-    params.request_uri = "sip:peer@slow.example.com:" + std::to_string(peer.port());
-    params.from = "<sip:100@127.0.0.1>";
-    params.from_tag = sip::new_tag();
-    params.to = "<" + params.request_uri + ">";
-    params.call_id = sip::new_call_id();
-    params.via_host = "127.0.0.1";
-    params.via_port = port;
+    const sip::RequestParams params = options_to("sip:peer@slow.example.com:" + std::to_string(peer.port()), port);
     sip::Endpoint& endpoint = sip::Endpoint::instance();
     Status request_status = E_UNKNOWN;
     endpoint.run_on_worker([&] {
