@@ -66,8 +66,9 @@ public:
     void SetCursorPos(UiPoint point) { cursor_ = point; }
     void SetKeyDown(int vk, bool down);
     void SetOpenUriResult(bool accepted) { open_uri_result_ = accepted; }
-    // Whether the tray icons show in a notification area (they do unless told otherwise).
-    void SetTrayEmbedded(bool embedded) { tray_embedded_ = embedded; }
+    // Whether the tray icons show in a notification area (they do unless told otherwise); a
+    // change is reported to each icon's owner.
+    void SetTrayEmbedded(bool embedded);
     bool TrayEmbedded() const { return tray_embedded_; }
 
     // Input as a user would give it, in client coordinates of the window. The messages go
@@ -105,6 +106,9 @@ public:
     void SetWindowTimer(CWindowWnd* window, UINT id, UINT elapse_ms);
     void KillWindowTimer(CWindowWnd* window, UINT id);
     void ForgetWindow(CWindowWnd* window);
+    // Used by the headless tray icons.
+    void AddTray(const TrayIcon* tray, const TrayIconParams& params) { trays_[tray] = params; }
+    void ForgetTray(const TrayIcon* tray) { trays_.erase(tray); }
 
 private:
     struct Timer {
@@ -126,6 +130,7 @@ private:
     std::map<int, bool> keys_down_;
     bool open_uri_result_ = true;
     bool tray_embedded_ = true;
+    std::map<const TrayIcon*, TrayIconParams> trays_;
     std::function<void()> on_end_;
     std::optional<int> quit_code_;
 };
