@@ -75,7 +75,9 @@ struct PopupMenu {
 };
 
 // A notification-area icon; clicks reach the owner window as its callback message with
-// lParam WM_LBUTTONDOWN or WM_RBUTTONUP and wParam the icon id.
+// lParam WM_LBUTTONDOWN or WM_RBUTTONUP and wParam the icon id, and so does
+// TRAY_EMBEDDING_CHANGED when a notification area takes the icon or lets it go.
+inline constexpr LPARAM TRAY_EMBEDDING_CHANGED = 0x0500;
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;

@@ -22,6 +22,18 @@ void BringBackWindow(CMainDlgWnd& window) {
     }
 }
 
+bool IconShown(const CMainDlgWnd& window) {
+    return window.m_trayIcon && window.m_trayIcon->IsEmbedded();
+}
+
+// The notification area went away (the panel ended or crashed) while the window was hidden
+// to it: the window goes to the task bar, where it can be found.
+void RescueHiddenWindow(CMainDlgWnd& window) {
+    if (window.IsWindowVisible() || IconShown(window)) return;
+    window.ShowWindow(true, false);
+    window.ShowWindowCmd(uikit::SW_MINIMIZE);
+}
+
 }  // namespace
 
 void AddTrayIcon(CMainDlgWnd& window) {
@@ -35,8 +47,7 @@ void AddTrayIcon(CMainDlgWnd& window) {
 }
 
 void HideToTray(CMainDlgWnd& window) {
-    const bool icon_shown = window.m_trayIcon && window.m_trayIcon->IsEmbedded();
-    if (icon_shown) return window.ShowWindow(false);
+    if (IconShown(window)) return window.ShowWindow(false);
     window.ShowWindowCmd(uikit::SW_MINIMIZE);
 }
 
@@ -48,6 +59,9 @@ void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event) {
             break;
         case uikit::WM_RBUTTONUP:
             ShowTrayMenu(window);
+            break;
+        case uikit::TRAY_EMBEDDING_CHANGED:
+            RescueHiddenWindow(window);
             break;
         default:
             break;

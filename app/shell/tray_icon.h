@@ -19,6 +19,7 @@ void AddTrayIcon(CMainDlgWnd& window);
 // a hidden window back, so it is iconified to the task bar instead.
 void HideToTray(CMainDlgWnd& window);
 // A left click brings the window to the front, shows a hidden window centred with the dial
-// button focused, or restores an iconified one; a right click opens the About/Quit menu; any
+// button focused, or restores an iconified one; a right click opens the About/Quit menu; when
+// the notification area lets the icon go, a hidden window is iconified to the task bar; any
 // other event does nothing.
 void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event);

@@ -154,6 +154,15 @@ TEST_F(TrayPhoneTest, MinimiseHidesToTheTrayOnlyWhereTheIconIsShown) {
     EXPECT_FALSE(window_->IsIconic());
 }
 
+TEST_F(TrayPhoneTest, WindowHiddenToATrayThatGoesAwayComesToTheTaskBar) {
+    StartAndTick();
+    Notify(uikit::kNotifyClick, "minbtn");
+    ASSERT_FALSE(window_->IsWindowVisible());
+    backend_->SetTrayEmbedded(false);
+    EXPECT_TRUE(window_->IsWindowVisible());
+    EXPECT_TRUE(window_->IsIconic());
+}
+
 TEST_F(TrayPhoneTest, MinimiseBeforeTheIconExistsIconifies) {
     ASSERT_NE(Start(), nullptr);
     ASSERT_EQ(window_->m_trayIcon, nullptr);

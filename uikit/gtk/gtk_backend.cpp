@@ -450,6 +450,7 @@ public:
         if (pixbuf) g_object_unref(pixbuf);
         g_signal_connect(icon_, "button-press-event", G_CALLBACK(OnPress), this);
         g_signal_connect(icon_, "button-release-event", G_CALLBACK(OnRelease), this);
+        g_signal_connect(icon_, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
     }
     ~GtkTray() override {
         g_signal_handlers_disconnect_by_data(icon_, this);
@@ -482,6 +483,9 @@ private:
     static gboolean OnRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
         if (event->button == 3) static_cast<GtkTray*>(data)->Report(WM_RBUTTONUP);
         return TRUE;
+    }
+    static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer data) {
+        static_cast<GtkTray*>(data)->Report(TRAY_EMBEDDING_CHANGED);
     }
 
     TrayIconParams params_;

@@ -100,12 +100,15 @@ private:
 
 class HeadlessTray : public TrayIcon {
 public:
-    explicit HeadlessTray(const HeadlessBackend& backend) : backend_(backend) {}
+    HeadlessTray(HeadlessBackend& backend, const TrayIconParams& params) : backend_(backend) {
+        backend_.AddTray(this, params);
+    }
+    ~HeadlessTray() override { backend_.ForgetTray(this); }
     void SetTooltip(const std::string&) override {}
     bool IsEmbedded() const override { return backend_.TrayEmbedded(); }
 
 private:
-    const HeadlessBackend& backend_;
+    HeadlessBackend& backend_;
 };
 
 int DefaultAnswer(UINT type) {
@@ -264,8 +267,18 @@ UINT HeadlessBackend::TrackPopupMenu(CWindowWnd* owner, const PopupMenu& menu, U
     return 0;
 }
 
-std::unique_ptr<TrayIcon> HeadlessBackend::CreateTrayIcon(const TrayIconParams&) {
-    return std::make_unique<HeadlessTray>(*this);
+std::unique_ptr<TrayIcon> HeadlessBackend::CreateTrayIcon(const TrayIconParams& params) {
+    return std::make_unique<HeadlessTray>(*this, params);
+}
+
+void HeadlessBackend::SetTrayEmbedded(bool embedded) {
+    if (embedded == tray_embedded_) return;
+    tray_embedded_ = embedded;
+    const auto trays = trays_;  // an owner may drop its icon meanwhile
+    for (const auto& [tray, params] : trays) {
+        if (!params.owner) continue;
+        params.owner->SendMessage(params.callback_message, params.id, TRAY_EMBEDDING_CHANGED);
+    }
 }
 
 std::optional<std::string> HeadlessBackend::BrowseForFolder(CWindowWnd* owner,

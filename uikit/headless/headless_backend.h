@@ -68,8 +68,9 @@ public:
     void SetCursorPos(UiPoint point) { cursor_ = point; }
     void SetKeyDown(int vk, bool down);
     void SetOpenUriResult(bool accepted) { open_uri_result_ = accepted; }
-    // Whether the tray icons show in a notification area (they do unless told otherwise).
-    void SetTrayEmbedded(bool embedded) { tray_embedded_ = embedded; }
+    // Whether the tray icons show in a notification area (they do unless told otherwise); a
+    // change is reported to each icon's owner.
+    void SetTrayEmbedded(bool embedded);
     bool TrayEmbedded() const { return tray_embedded_; }
 
     // Input as a user would give it, in client coordinates of the window. The messages go
@@ -117,6 +118,9 @@ public:
     };
     void BeginTextEntry(CWindowWnd* window, const TextEntryRequest& request);
     void EndTextEntry(CWindowWnd* window);
+    // Used by the headless tray icons.
+    void AddTray(const TrayIcon* tray, const TrayIconParams& params) { trays_[tray] = params; }
+    void ForgetTray(const TrayIcon* tray) { trays_.erase(tray); }
 
 private:
     struct Timer {
@@ -140,6 +144,7 @@ private:
     std::map<CWindowWnd*, TextEntry> entries_;
     bool open_uri_result_ = true;
     bool tray_embedded_ = true;
+    std::map<const TrayIcon*, TrayIconParams> trays_;
     std::function<void()> on_end_;
     std::optional<int> quit_code_;
 };
