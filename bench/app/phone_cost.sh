@@ -107,6 +107,7 @@ prepare_baresip_config() {
   local folder="$work/baresip-$1"
   mkdir -p "$folder"
   baresip_console=$(free_udp_port)
+  local modules; modules=$(dirname "$(dpkg -L baresip-core | grep -m1 '/modules/g711\.so$')")
   cat >"$folder/config" <<EOF
 poll_method		epoll
 sip_listen		127.0.0.1:$(free_udp_port)
@@ -114,7 +115,7 @@ audio_player		aubridge,bench
 audio_source		aubridge,bench
 audio_alert		aubridge,bench
 rtp_ports		43000-43100
-module_path		/usr/lib/baresip/modules
+module_path		$modules
 module			g711.so
 module			aubridge.so
 module			cons.so
