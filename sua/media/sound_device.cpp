@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "sua/log.h"
@@ -33,13 +34,27 @@ bool valid_device(int dev, bool input) {
     return info && (input ? info->maxInputChannels : info->maxOutputChannels) > 0;
 }
 
-int pa_callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+// Streams a stalled sound server would not let close: PortAudio stays up while any is left.
+unsigned g_streams_left_behind = 0;
+
+}  // namespace
+
+// What a stream's callbacks reach. A stream left behind keeps its link, emptied, since it may
+// still call back after its device is gone.
+struct SoundDevice::StreamLink {
+    std::mutex mutex;
+    SoundDevice* device;
+};
+
+namespace {
+
+int pa_callback(const void* input, void* output, unsigned long, const PaStreamCallbackTimeInfo*,
                 PaStreamCallbackFlags, void* user) {
     ensure_signal_stack();  // the sound library's thread, not ours to start
-    auto* device = static_cast<SoundDevice*>(user);
-    (void)frames;
-    device->process(static_cast<const int16_t*>(input), static_cast<int16_t*>(output));
-    return paContinue;
+    return SoundDevice::call_back(static_cast<SoundDevice::StreamLink*>(user), static_cast<const int16_t*>(input),
+                                  static_cast<int16_t*>(output))
+               ? paContinue
+               : paAbort;
 }
 
 }  // namespace
@@ -56,6 +71,8 @@ void sound_system_start() {
 void sound_system_stop() {
     std::lock_guard lock(g_system_mutex);
     if (!g_system_started) return;
+    // Terminating would close the streams left behind, and wait on them for ever.
+    if (g_streams_left_behind > 0) return;
     StderrSilencer quiet;
     Pa_Terminate();
     g_system_started = false;
@@ -88,6 +105,7 @@ void SoundDevice::open(int capture_dev, int playback_dev) {
     // Reopening the same devices would break the sound for a moment for nothing.
     if (already_open(capture_dev, playback_dev)) return;
     close();
+    asked_ = {capture_dev, playback_dev};
     if (open_hardware(capture_dev, playback_dev)) {
         start_watch();
         return;
@@ -104,7 +122,7 @@ bool SoundDevice::already_open(int capture_dev, int playback_dev) const {
     int playback = device_or_default(playback_dev, Pa_GetDefaultOutputDevice());
     if (!valid_device(capture, true)) capture = -1;
     if (!valid_device(playback, false)) playback = -1;
-    return capture == open_.capture && playback == open_.playback &&
+    return capture == open_.capture && playback == open_.playback && !stalled_ &&
            Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
 }
 
@@ -124,9 +142,11 @@ bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
     if (has_playback) out.suggestedLatency = Pa_GetDeviceInfo(playback)->defaultLowOutputLatency;
     if (ec_tail_ms_ > 0 && has_capture && has_playback)
         echo_ = std::make_unique<EchoCanceller>(bridge_.clock_rate(), bridge_.frame_samples(), ec_tail_ms_);
+    auto link = std::make_unique<StreamLink>();
+    link->device = this;
     PaStream* stream = nullptr;
     PaError error = Pa_OpenStream(&stream, has_capture ? &in : nullptr, has_playback ? &out : nullptr,
-                                  bridge_.clock_rate(), bridge_.frame_samples(), paClipOff, pa_callback, this);
+                                  bridge_.clock_rate(), bridge_.frame_samples(), paClipOff, pa_callback, link.get());
     if (error == paNoError && Pa_StartStream(stream) != paNoError) {
         Pa_CloseStream(stream);
         error = paInternalError;
@@ -136,6 +156,7 @@ bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
         return false;
     }
     pa_stream_ = stream;
+    link_ = std::move(link);
     open_ = {has_capture ? capture : -1, has_playback ? playback : -1};
     return true;
 }
@@ -147,39 +168,52 @@ void SoundDevice::open_null() {
 
 void SoundDevice::close() {
     stop_watch();
-    if (clock_running_.exchange(false)) {
-        bridge_.wake_waiting_clock();
-        clock_.join();
-    }
-    close_stream(false);
+    stop_null_clock();
+    close_stream();
 }
 
-void SoundDevice::close_stream(bool abort) {
+void SoundDevice::close_stream() {
     std::lock_guard lock(mutex_);
     if (pa_stream_) {
         std::lock_guard system(g_system_mutex);
         StderrSilencer quiet;
-        auto* stream = static_cast<PaStream*>(pa_stream_);
-        if (abort) {
-            Pa_AbortStream(stream);
+        if (stalled_) {
+            leave_stream_behind();
         } else {
-            Pa_StopStream(stream);
+            Pa_StopStream(static_cast<PaStream*>(pa_stream_));
+            Pa_CloseStream(static_cast<PaStream*>(pa_stream_));
+            link_.reset();
         }
-        Pa_CloseStream(stream);
         pa_stream_ = nullptr;
     }
+    stalled_ = false;
     open_ = {};
     echo_.reset();
 }
 
-bool SoundDevice::uses_hardware() const {
-    std::lock_guard lock(mutex_);
-    return pa_stream_ != nullptr;
+// Closing waits for the stream's thread, and a server that died under a stream can leave that
+// thread waiting on the server's own lock for ever: the phone would hang with it. The stream is
+// left open, cut off from this device.
+void SoundDevice::leave_stream_behind() {
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->device = nullptr;
+    }
+    static_cast<void>(link_.release());
+    ++g_streams_left_behind;
+    log_write(2, kLogSender, "The stalled sound stream is left open: its sound server may never let it close");
+}
+
+bool SoundDevice::call_back(StreamLink* link, const int16_t* capture, int16_t* playback) {
+    std::lock_guard lock(link->mutex);
+    if (!link->device) return false;
+    link->device->process(capture, playback);
+    return true;
 }
 
 SoundDevice::InUse SoundDevice::in_use() const {
     std::lock_guard lock(mutex_);
-    return open_;
+    return stalled_ ? InUse{} : open_;
 }
 
 void SoundDevice::start_watch() {
@@ -197,40 +231,77 @@ void SoundDevice::stop_watch() {
     if (watch_.joinable()) watch_.join();
 }
 
-// PortAudio ends the stream of a device that failed; a stream whose server lost its devices may
-// instead stay open and never call back. Either way the null clock takes over, so the calls on
-// the bridge go on. The stream is not opened again here: opening a device whose server just
-// ended can block for long, and the user chooses the device again in the volume panel.
+// A stream that ends by itself is opened again; a device that will not open leaves the bridge
+// on the null clock until the user chooses a device in the volume panel. A stream that stays
+// open but stops calling back (a busy machine, a server that lost its devices) is kept: the null
+// clock stands in until it calls back again.
 void SoundDevice::watch_stream() {
     std::unique_lock lock(watch_mutex_);
     unsigned last_frames = frames_.load();
     auto last_progress = std::chrono::steady_clock::now();
     while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return !watching_; })) {
         const auto now = std::chrono::steady_clock::now();
-        if (const unsigned frames = frames_.load(); frames != last_frames) {
+        const unsigned frames = frames_.load();
+        const bool calls_back = frames != last_frames;
+        if (calls_back) {
             last_frames = frames;
             last_progress = now;
         }
-        InUse lost;
-        bool stalled = false;
-        {
-            std::lock_guard stream_lock(mutex_);
-            std::lock_guard system(g_system_mutex);
-            stalled = Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
-            if (stalled && now - last_progress < kStallLimit) continue;
-            lost = open_;
+        if (!stream_active()) {
+            if (!reopen_ended_stream()) return;
+            last_frames = frames_.load();
+            last_progress = std::chrono::steady_clock::now();
+            continue;
         }
-        lock.unlock();
-        log_write(2, kLogSender,
-                  "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; "
-                  "the bridge goes on on its own clock until a device is chosen again",
-                  lost.capture, lost.playback);
-        // A stream that ended by itself is still tidying up in its thread: waiting for that is
-        // safe, while cancelling it there could leave the sound library's lock taken.
-        close_stream(stalled);
-        start_null_clock();
-        return;
+        if (calls_back && clock_running_) {
+            stop_null_clock();
+            set_stalled(false);
+            log_write(3, kLogSender, "The sound device calls back again; the bridge runs on it");
+        } else if (!clock_running_ && now - last_progress >= kStallLimit) {
+            const InUse stalled = open_devices();
+            log_write(3, kLogSender,
+                      "The sound device has not moved for seconds (capture %d, playback %d); the bridge goes on "
+                      "on its own clock until it moves again",
+                      stalled.capture, stalled.playback);
+            set_stalled(true);
+            start_null_clock();
+        }
     }
+}
+
+// A stream can end by itself while its device stays (seen after an underrun on the sound
+// server's ALSA plugin): it is opened again at once, and only a device that will not open is lost.
+bool SoundDevice::reopen_ended_stream() {
+    const InUse ended = open_devices();
+    set_stalled(false);  // its thread has ended: closing waits for nothing
+    close_stream();
+    stop_null_clock();
+    if (open_hardware(asked_.capture, asked_.playback)) {
+        log_write(3, kLogSender, "The sound stream ended by itself and is open again");
+        return true;
+    }
+    log_write(2, kLogSender,
+              "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; the "
+              "bridge goes on on its own clock until a device is chosen again",
+              ended.capture, ended.playback);
+    start_null_clock();
+    return false;
+}
+
+SoundDevice::InUse SoundDevice::open_devices() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+bool SoundDevice::stream_active() const {
+    std::lock_guard lock(mutex_);
+    std::lock_guard system(g_system_mutex);
+    return pa_stream_ && Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
+}
+
+void SoundDevice::set_stalled(bool stalled) {
+    std::lock_guard lock(mutex_);
+    stalled_ = stalled;
 }
 
 void SoundDevice::start_null_clock() {
@@ -238,8 +309,19 @@ void SoundDevice::start_null_clock() {
     clock_ = start_thread([this] { run_null_clock(); });
 }
 
+void SoundDevice::stop_null_clock() {
+    if (!clock_running_.exchange(false)) return;
+    bridge_.wake_waiting_clock();
+    clock_.join();
+}
+
 void SoundDevice::process(const int16_t* capture, int16_t* playback) {
     ++frames_;
+    // A stalled stream that calls back again waits for the watch to hand the bridge back.
+    if (clock_running_) {
+        if (playback) std::fill_n(playback, bridge_.frame_samples(), 0);
+        return;
+    }
     if (capture && echo_) {
         echo_->capture(capture, cleaned_.data());
         capture = cleaned_.data();

@@ -40,18 +40,28 @@ public:
     void open(int capture_dev, int playback_dev);
     void open_null();
     void close();
-    bool uses_hardware() const;
     // The devices the bridge runs on, defaults resolved to the device they stand for.
     InUse in_use() const;
 
-    // One frame time of the bridge, with echo cancellation around slot 0 (the device path).
-    void process(const int16_t* capture, int16_t* playback);
+    struct StreamLink;
+    // A stream's callback: false once the stream is cut off from its device.
+    static bool call_back(StreamLink* link, const int16_t* capture, int16_t* playback);
 
 private:
+    // One frame time of the bridge, with echo cancellation around slot 0 (the device path).
+    void process(const int16_t* capture, int16_t* playback);
+    void leave_stream_behind();
     bool already_open(int capture_dev, int playback_dev) const;
     bool open_hardware(int capture_dev, int playback_dev);
-    void close_stream(bool abort);
+    void close_stream();
+    bool stream_active() const;
+    void set_stalled(bool stalled);
+    // `format` takes the capture and the playback device.
+    bool reopen_ended_stream();
+    void log_device(int level, const char* format) const;
+    InUse open_devices() const;
     void start_null_clock();
+    void stop_null_clock();
     void run_null_clock();
     void start_watch();
     void stop_watch();
@@ -64,7 +74,10 @@ private:
     // Guards the stream and what is open against the watch thread's switch to the null clock.
     mutable std::mutex mutex_;
     void* pa_stream_ = nullptr;
+    std::unique_ptr<StreamLink> link_;
     InUse open_;
+    InUse asked_;  // as open() was asked, -1 for a default
+    bool stalled_ = false;  // open, but no callback for seconds: the null clock stands in
     std::atomic<bool> clock_running_{false};
     std::thread clock_;
     std::mutex watch_mutex_;

@@ -254,7 +254,8 @@ struct DeviceLoss {
 
 void PrintTo(const DeviceLoss& loss, std::ostream* out) { *out << loss.what; }
 
-class DeviceLossTest : public SoundPhoneTest, public testing::WithParamInterface<DeviceLoss> {
+// Keeps the engine's log lines, to tell what the sound device did.
+class LoggedSoundTest : public SoundPhoneTest {
 protected:
     void SetUp() override {
         SoundPhoneTest::SetUp();
@@ -264,16 +265,8 @@ protected:
         });
     }
     void TearDown() override {
-        // The next tests need the server as it was.
-        if (lost_) GetParam().restore();
         sua::set_log_sink(nullptr);
         SoundPhoneTest::TearDown();
-    }
-
-    bool Lose() { return lost_ = GetParam().lose(); }
-    bool Restore() {
-        lost_ = !GetParam().restore();
-        return !lost_;
     }
 
     bool Logged(const char* words) {
@@ -282,21 +275,67 @@ protected:
                            [&](const std::string& line) { return line.find(words) != std::string::npos; });
     }
 
+    // A call to a peer that sends a 1000 Hz tone, heard on the speaker.
+    void CallToneHeard(PeerProcess& peer) {
+        ASSERT_NE(peer.port(), 0u);
+        ASSERT_TRUE(CallPeer(peer));
+        EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    }
+    static PeerProcess TonePeer() {
+        return PeerProcess({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
+    }
+
 private:
-    bool lost_ = false;
     std::mutex lines_mutex_;
     Texts lines_;
 };
 
-TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain) {
-    // Known fault: after the server is killed and started again, the device chosen again
-    // sometimes stays silent, and closing its stream was seen to hang.
-    if (std::string_view(GetParam().what) == "server_killed") GTEST_SKIP() << "sound server restart not yet reliable";
-    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
-    ASSERT_NE(peer.port(), 0u);
-    ASSERT_TRUE(CallPeer(peer));
+// A device that stops moving without going away is waited for: the null clock stands in, and the
+// stream is heard again as soon as it moves, with nothing chosen again.
+TEST_F(LoggedSoundTest, ACallGoesOnThroughAStalledDeviceWhichIsHeardWhenItMovesAgain) {
+    PeerProcess peer = TonePeer();
+    CallToneHeard(peer);
+    ASSERT_TRUE(sound_test::SuspendDevices());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("has not moved for seconds"); }, 10s));
+    EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
+    ASSERT_TRUE(sound_test::ResumeDevices());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("calls back again"); }, 10s));
+    EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
     EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
+}
 
+TEST_F(LoggedSoundTest, AStreamTheServerEndsIsOpenedAgainOnTheSameDevices) {
+    PeerProcess peer = TonePeer();
+    CallToneHeard(peer);
+    ASSERT_TRUE(sound_test::EndStreams());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("ended by itself and is open again"); }, 10s));
+    EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
+    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_FALSE(Logged("goes on on its own clock"));
+}
+
+class DeviceLossTest : public LoggedSoundTest, public testing::WithParamInterface<DeviceLoss> {
+protected:
+    void TearDown() override {
+        // The next tests need the server as it was.
+        if (lost_) GetParam().restore();
+        LoggedSoundTest::TearDown();
+    }
+
+    bool Lose() { return lost_ = GetParam().lose(); }
+    bool Restore() {
+        lost_ = !GetParam().restore();
+        return !lost_;
+    }
+
+private:
+    bool lost_ = false;
+};
+
+TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain) {
+    PeerProcess peer = TonePeer();
+    CallToneHeard(peer);
     ASSERT_TRUE(Lose());
     EXPECT_TRUE(PumpUntil([&] { return Logged("goes on on its own clock"); }, 10s));
     EXPECT_TRUE(DevicesInUse(-1, -1));

@@ -95,6 +95,12 @@ bool UnplugDevices() { return ServerScript("unplug"); }
 
 bool PlugDevices() { return ServerScript("plug"); }
 
+bool SuspendDevices() { return ServerScript("suspend"); }
+
+bool ResumeDevices() { return ServerScript("resume"); }
+
+bool EndStreams() { return ServerScript("end-streams"); }
+
 bool KillServer() {
     const std::string pid_file = std::string(SOUND_SERVER_DIR) + "/pid";
     std::ifstream in(pid_file);

@@ -55,6 +55,12 @@ private:
 // Takes the server's devices away and gives them back, as a headset unplugged and plugged in.
 bool UnplugDevices();
 bool PlugDevices();
+// Suspends the server's devices and wakes them again: their streams stay open but stop moving,
+// as on a machine too busy to feed its sound server.
+bool SuspendDevices();
+bool ResumeDevices();
+// Ends every stream of the server's clients, as a server that drops a client it finds too slow.
+bool EndStreams();
 // Kills the server by its process id, and starts it again.
 bool KillServer();
 bool RestartServer();

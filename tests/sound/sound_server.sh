@@ -4,6 +4,9 @@
 #   sound_server.sh stop FOLDER    stops it by its process id
 #   sound_server.sh unplug FOLDER  takes its devices away, as an unplugged headset
 #   sound_server.sh plug FOLDER    gives them back
+#   sound_server.sh suspend FOLDER stops its devices' clocks, streams left open
+#   sound_server.sh resume FOLDER  starts them again
+#   sound_server.sh end-streams FOLDER  ends every client's stream, devices left as they are
 # Its speaker is a null sink ("speaker", heard through "speaker.monitor"). Its microphone is the
 # monitor of a second null sink, "microphone": silence, paced like a real microphone, until a
 # test plays into that sink. Clients find it through FOLDER/client.env.
@@ -45,6 +48,7 @@ start_server() {
   chmod 700 "$runtime" "$runtime/pulse"
   cat > "$folder/server.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$runtime/pulse/native
+load-module module-cli-protocol-unix socket=$runtime/pulse/cli
 $(device_commands)
 PA
   printf 'autospawn = no\n' > "$folder/client.conf"
@@ -54,7 +58,7 @@ PULSE_CLIENTCONFIG=$folder/client.conf
 ENV
   # A root user gets a warning, not a refusal: the server runs per user, never system-wide.
   env -u PULSE_SERVER HOME="$folder/home" XDG_RUNTIME_DIR="$runtime" PULSE_RUNTIME_PATH="$runtime/pulse" \
-    pulseaudio -n -F "$folder/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    pulseaudio -n -F "$folder/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=yes \
     --disallow-module-loading=no --log-target=file:"$folder/server.log" </dev/null >/dev/null 2>&1 &
   echo $! > "$folder/pid"
   for _ in $(seq 100); do
@@ -80,10 +84,27 @@ plug() {
   done
 }
 
+# Both sinks, so the monitor the phone hears as its microphone stops too.
+suspend_sinks() {
+  for sink in speaker microphone; do client pactl suspend-sink "$sink" "$1"; done
+}
+
+end_streams() {
+  local kind id
+  for kind in sink-input source-output; do
+    for id in $(client pactl list short "${kind}s" | cut -f1); do
+      PULSE_RUNTIME_PATH="$runtime/pulse" pacmd "kill-$kind" "$id" >/dev/null
+    done
+  done
+}
+
 case $action in
   start) start_server ;;
   stop) stop_server ;;
   unplug) unplug ;;
   plug) plug ;;
-  *) echo "usage: $0 start|stop|unplug|plug FOLDER" >&2; exit 2 ;;
+  suspend) suspend_sinks 1 ;;
+  resume) suspend_sinks 0 ;;
+  end-streams) end_streams ;;
+  *) echo "usage: $0 start|stop|unplug|plug|suspend|resume|end-streams FOLDER" >&2; exit 2 ;;
 esac
