@@ -10,7 +10,7 @@
 
 #include "sua/sip/endpoint.h"
 #include "sua/sua.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 
 namespace {
 

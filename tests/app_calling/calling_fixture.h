@@ -15,7 +15,7 @@
 #include "app/calling/call_reports.h"
 #include "tests/app/test_database.h"
 #include "tests/app_calling/fake_screen.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 
 // Work posted from the engine's threads for the test thread.
 class GuiQueue {

@@ -6,7 +6,7 @@
 #include "app/calling/ring_player.h"
 #include "tests/app_calling/calling_fixture.h"
 #include "tests/interop/child_process.h"
-#include "tests/sip/loopback_udp.h"
+#include "tools/sip-peer/loopback_udp.h"
 
 namespace {
 

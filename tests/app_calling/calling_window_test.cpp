@@ -5,7 +5,7 @@
 #include "app/accounts/default_account.h"
 #include "app/calling/lines.h"
 #include "tests/app/phone_fixture.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 #include "uikit/button.h"
 #include "uikit/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 
 using namespace sua::test;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tests/sip/sip_peer.h"
+#include "tools/sip-peer/sip_peer.h"
 
 struct FarCall {
     std::string call_id;

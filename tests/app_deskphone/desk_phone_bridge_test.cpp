@@ -14,7 +14,7 @@
 #include "app/calling/lines.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/calls/peer_process.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/app/phone_fixture.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 
 struct StoredCall {
     int type;

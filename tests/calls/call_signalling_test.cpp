@@ -7,7 +7,7 @@
 
 #include "sua/log.h"
 #include "tests/calls/call_fixture.h"
-#include "tests/calls/scripted_peer.h"
+#include "tools/sip-peer/scripted_peer.h"
 #include "tests/sip/held_lookup.h"
 
 namespace sua::test {

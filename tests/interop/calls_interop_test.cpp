@@ -4,7 +4,7 @@
 
 #include "child_process.h"
 #include "tests/calls/call_fixture.h"
-#include "tests/sip/loopback_udp.h"
+#include "tools/sip-peer/loopback_udp.h"
 
 namespace sua::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "../sip/engine_fixture.h"
 #include "child_process.h"
 #include "sua/sip/endpoint.h"
-#include "tests/sip/loopback_udp.h"
+#include "tools/sip-peer/loopback_udp.h"
 
 namespace sua::test {
 namespace {

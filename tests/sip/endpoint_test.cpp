@@ -9,7 +9,7 @@
 
 #include "engine_fixture.h"
 #include "held_lookup.h"
-#include "sip_peer.h"
+#include "tools/sip-peer/sip_peer.h"
 #include "sua/log.h"
 #include "sua/sip/endpoint.h"
 #include "sua/sip/message_builder.h"

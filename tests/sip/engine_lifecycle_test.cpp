@@ -10,7 +10,7 @@
 #include "sipstack/crypto/sipcpe_crypto.h"
 #include "sua/log.h"
 #include "sua/sua.h"
-#include "tests/sip/loopback_udp.h"
+#include "tools/sip-peer/loopback_udp.h"
 
 namespace sua::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine_fixture.h"
 #include "held_lookup.h"
-#include "sip_peer.h"
+#include "tools/sip-peer/sip_peer.h"
 #include "sua/sip/digest.h"
 #include "sua/sip/endpoint.h"
 

@@ -1,4 +1,4 @@
-// A SIP peer for tests: a UDP socket on 127.0.0.1 that sends plain text and reads the
+// A SIP peer for tests and benchmarks: a UDP socket on 127.0.0.1 that sends plain text and reads the
 // engine's datagrams back deciphered.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "sua/sip/cipher_attachment.h"
-#include "tests/sip/loopback_udp.h"
+#include "tools/sip-peer/loopback_udp.h"
 
 namespace sua::test {
 

@@ -1,10 +1,10 @@
-// A SIP peer scripted message by message, for tests that check what the engine sends.
+// A SIP peer scripted message by message, for tests and benchmarks that check what the engine sends.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tests/sip/sip_peer.h"
+#include "tools/sip-peer/sip_peer.h"
 
 namespace sua::test {
 
