@@ -5,6 +5,8 @@
 #include "uikit/button.h"
 #include "uikit/container.h"
 
+namespace app {
+
 namespace {
 
 // Room kept after a cell's text, so that neighbouring columns never touch.
@@ -69,3 +71,5 @@ void FitHeadingToColumns(uikit::CControlUI* list_area, uikit::CListUI* list, con
         ++column;
     }
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "uikit/control.h"
 #include "uikit/list.h"
 
+namespace app {
+
 struct ListColumns {
     // Where a row's first cell starts, from the row's own left edge (its padding and inset).
     int cells_left = 0;
@@ -22,3 +24,5 @@ std::string ColumnCellAttributes(const ListColumns& columns, size_t column);
 // `list_area` (the list or the box that holds it) in their parent; each of its labels starts a
 // column and spans it together with the sort buttons after it.
 void FitHeadingToColumns(uikit::CControlUI* list_area, uikit::CListUI* list, const ListColumns& columns);
+
+}  // namespace app

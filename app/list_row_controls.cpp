@@ -3,6 +3,8 @@
 #include "app/screen.h"
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 std::string KeptText(std::string_view stored, size_t max_bytes) { return CutToBytes(AnsiToUtf8(stored), max_bytes); }
 
 uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes) {
@@ -44,3 +46,5 @@ uikit::CControlUI* SelectedListRow(uikit::CListUI* list) {
     if (!list || list->GetCurSel() < 0) return nullptr;
     return list->GetItemAt(list->GetCurSel());
 }
+
+}  // namespace app

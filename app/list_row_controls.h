@@ -8,6 +8,8 @@
 #include "uikit/button.h"
 #include "uikit/list.h"
 
+namespace app {
+
 // A stored text as a row keeps it: valid UTF-8, at most max_bytes, never cut inside a character.
 std::string KeptText(std::string_view stored, size_t max_bytes);
 
@@ -25,3 +27,5 @@ void SelectEnclosingRow(uikit::CControlUI* control);
 uikit::CListUI* FindListControl(std::string_view name);
 // The row a list holds selected; nullptr for none.
 uikit::CControlUI* SelectedListRow(uikit::CListUI* list);
+
+}  // namespace app

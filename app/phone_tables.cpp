@@ -5,6 +5,8 @@
 #include "app/history/history_query.h"
 #include "app/store/system_settings.h"
 
+namespace app {
+
 CMainDlgWnd* g_mainWindow = nullptr;
 uikit::CPaintManagerUI* g_paintManager = nullptr;
 sqlite3* g_db = nullptr;
@@ -62,3 +64,5 @@ void ResetPhoneTables() {
     g_mediaConfig = {};
     g_transportConfig = {};
 }
+
+}  // namespace app

@@ -9,16 +9,19 @@
 
 #include "sua/sua.h"
 
+struct sqlite3;
+namespace uikit {
+class CPaintManagerUI;
+}
+
+namespace app {
+
 class CMainDlgWnd;
 class CallScreen;
 class SoundDeviceAccess;
 struct AccountSlot;
 struct LineRecord;
 struct SystemSettings;
-struct sqlite3;
-namespace uikit {
-class CPaintManagerUI;
-}
 
 constexpr int kLineCount = 3;
 constexpr int LINE_COUNT = kLineCount;
@@ -146,3 +149,5 @@ struct PhoneServices {
 // Set once at start-up by app/shell/init_softphone.cpp, which hands it to the desk-phone bridge
 // to fill in its part. Tests put their fakes here before the phone starts.
 extern PhoneServices g_services;
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/screen.h"
 
+namespace app {
+
 uikit::CControlUI* FindControl(std::string_view name) {
     return g_paintManager ? g_paintManager->FindControl(name) : nullptr;
 }
@@ -34,3 +36,5 @@ uikit::CControlUI* FindChildControl(uikit::CControlUI* control, std::string_view
     }
     return nullptr;
 }
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "uikit/paint_manager.h"
 #include "uikit/window.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 // Words of the active layout: hidden labels ("uistr_...") whose texts the code shows, read
@@ -57,3 +59,5 @@ void SetEditMode(CMainDlgWnd& window, bool on);
 // The hardware loop check runs.
 bool IsHardwareTestRunning(const CMainDlgWnd& window);
 void SetHardwareTestRunning(CMainDlgWnd& window, bool on);
+
+}  // namespace app

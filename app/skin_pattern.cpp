@@ -1,5 +1,7 @@
 #include "app/skin_pattern.h"
 
+namespace app {
+
 std::string FillSkinPattern(std::string_view pattern, std::string_view value) {
     std::string result;
     bool filled = false;
@@ -18,3 +20,5 @@ std::string FillSkinPattern(std::string_view pattern, std::string_view value) {
     }
     return result;
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/screen.h"
 
+namespace app {
+
 namespace {
 
 constexpr std::string_view kDown = "_down";
@@ -23,3 +25,5 @@ void SwapSortButtons(const SortClick& click) {
     ShowControl(click.clicked, false);
     ShowControl(click.partner, true);
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 struct SortButtonPair {
     const char* column;  // the buttons are named column + "_down" and column + "_upper"
     int down_kind;       // sort kind of a click on the "_down" button
@@ -23,3 +25,5 @@ struct SortClick {
 std::optional<SortClick> FindSortClick(std::span<const SortButtonPair> pairs, std::string_view button);
 // Hides the clicked button and shows its partner.
 void SwapSortButtons(const SortClick& click);
+
+}  // namespace app

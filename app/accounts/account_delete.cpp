@@ -7,6 +7,8 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 constexpr unsigned kDeleteDelayMs = 100;
@@ -48,3 +50,5 @@ void DeleteSelectedAccount() {
     SelectListRow("acnt_list", 0);
     if (was_default) RegisterNewDefault();
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 // tick empties the slot and, when it was the default, picks and registers a new default.
 #pragma once
 
+namespace app {
+
 class CMainDlgWnd;
 
 // `acnt_del`: with a row selected, asks and on Yes starts TIMER_DELETE_ACCOUNT.
@@ -10,3 +12,5 @@ void AskToDeleteAccount(CMainDlgWnd& window);
 void OnDeleteAccountTick(CMainDlgWnd& window);
 // Empties the slot of the selected `acnt_list` row and takes it out of the engine.
 void DeleteSelectedAccount();
+
+}  // namespace app

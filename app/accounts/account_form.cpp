@@ -14,6 +14,8 @@
 #include "uikit/button.h"
 #include "uikit/combo.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kFormFields[] = {"acnt_srv",     "acnt_port",         "acnt_name", "acnt_pwd",
@@ -205,3 +207,5 @@ void ClearAccountForm(CMainDlgWnd& window) {
     SetControlText("acnt_reg_stat", "");
     if (uikit::CControlUI* server = FindControl("acnt_srv")) server->SetFocus();
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace app {
+
 class CMainDlgWnd;
 
 // Shows the slot read-only: its texts in the fields, its phone type and enabled state in the
@@ -19,3 +21,5 @@ void StartNewAccount(CMainDlgWnd& window);
 bool SaveAccountForm(CMainDlgWnd& window);
 // Empties the form; a later save stores a new account.
 void ClearAccountForm(CMainDlgWnd& window);
+
+}  // namespace app

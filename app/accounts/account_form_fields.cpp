@@ -1,5 +1,7 @@
 #include "app/accounts/account_form_fields.h"
 
+namespace app {
+
 namespace {
 
 bool FilledWithin(const std::string& text, size_t max_bytes) {
@@ -25,3 +27,5 @@ ServerParts SplitServer(std::string_view server) {
     if (colon == std::string_view::npos) return {std::string(server), ""};
     return {std::string(server.substr(0, colon)), std::string(server.substr(colon + 1))};
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // Limits of the form's fields, in bytes of stored text.
 constexpr size_t kFormNameMaxBytes = 31;      // user name, provider label, display name
 constexpr size_t kFormPasswordMaxBytes = 31;
@@ -34,3 +36,5 @@ struct ServerParts {
 };
 // A stored registrar address split at its first ":"; a text without one is all host.
 ServerParts SplitServer(std::string_view server);
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "uikit/button.h"
 #include "uikit/list.h"
 
+namespace app {
+
 namespace {
 
 // Stored texts up to the widest field (the registrar address) are shown whole.
@@ -184,3 +186,5 @@ int ListRowCount(std::string_view list_name) {
 void SelectListRow(std::string_view list_name, int row) {
     if (uikit::CListUI* list = FindList(list_name)) list->SelectItem(row);
 }
+
+}  // namespace app

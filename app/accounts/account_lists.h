@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace app {
+
 // Rebuilds `acnt_list` (rows in slot order, cell widths by the stored language, button
 // tooltips by the language in memory) and hides `acnt_new`, `acnt_apply` and `acnt_clear`.
 void FillAccountList();
@@ -20,3 +22,5 @@ int SelectedRow(std::string_view list_name);
 int ListRowCount(std::string_view list_name);
 // Selects a row of a list, as the user would (the list reports it when the row changes).
 void SelectListRow(std::string_view list_name, int row);
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/accounts/default_account_choice.h"
 #include "app/screen.h"
 
+namespace app {
+
 void OnAccountListSelect(CMainDlgWnd&, uikit::TNotifyUI&) {
     ShowControl("acnt_apply", false);
     ShowControl("acnt_new", false);
@@ -47,3 +49,5 @@ void OnAccountOutgoingClick(CMainDlgWnd& window, uikit::TNotifyUI&) { SetSelecte
 void OnAccountDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI&) { AskToDeleteAccount(window); }
 
 void OnLineAccountSelect(CMainDlgWnd& window, uikit::TNotifyUI&) { SetLineAccountDefault(window); }
+
+}  // namespace app

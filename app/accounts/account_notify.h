@@ -3,6 +3,8 @@
 
 #include "uikit/notify.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 // "itemselect" of `acnt_list`: the selected account read-only.
@@ -20,3 +22,5 @@ void OnAccountOutgoingClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnAccountDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 // "itemselect" of `more_line_cfg_list`: the chosen account becomes the default.
 void OnLineAccountSelect(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "app/skin_pattern.h"
 #include "app/screen.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kLogSender = "sip_dial_process";
@@ -83,3 +85,5 @@ void OnReregisterTick() {
         slot.acc_id = AddSipAccount(slot);
     }
 }
+
+}  // namespace app

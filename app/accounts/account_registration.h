@@ -8,6 +8,8 @@
 #include "app/accounts/account_slots.h"
 #include "sua/sua.h"
 
+namespace app {
+
 // Labels of the skin whose texts a slot's status shows.
 inline constexpr std::string_view kStatusRegistering = "uistr_acnt_registering";
 inline constexpr std::string_view kStatusDisabled = "uistr_acnt_disabled";
@@ -40,3 +42,5 @@ void OnRegState(const sua::AccInfo& info);
 // Every configured, enabled slot that is in the engine but not registered is deleted and added
 // again, unless the default account is a desk phone. Texts are left to the next report.
 void OnReregisterTick();
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "app/store/text_encoding.h"
 #include "sua/log.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kLogSender = "account_table";
@@ -71,3 +73,5 @@ bool NoAccountConfigured() {
     }
     return true;
 }
+
+}  // namespace app

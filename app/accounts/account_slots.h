@@ -8,6 +8,9 @@
 #include <string>
 
 #include "app/phone_tables.h"
+
+namespace app {
+
 struct AccountSlot {
     int acc_id = -1;             // engine account id; -1 whenever the slot is not in the engine
     std::string reg_srv;         // registrar "host:port"; empty: the slot is not configured
@@ -37,3 +40,5 @@ void LoadAccountSlots(const std::function<void(size_t slot)>& on_slot_loaded);
 // LoadAccountSlots has read the table.
 void SaveAccountSlots();
 bool NoAccountConfigured();
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "app/screen.h"
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 namespace {
 
 std::string InFont2(const std::string& stored) { return "{f 2}" + AnsiToWide(stored) + "{/f}"; }
@@ -41,3 +43,5 @@ void OnStatusTick() {
     }
     FillLineAccountList();
 }
+
+}  // namespace app

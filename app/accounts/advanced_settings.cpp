@@ -12,6 +12,8 @@
 #include "uikit/button.h"
 #include "uikit/combo.h"
 
+namespace app {
+
 namespace {
 
 // The folder is shown whole: room for the longest stored folder.
@@ -65,3 +67,5 @@ void ChooseRecordingFolder(CMainDlgWnd& window) {
 void OpenRecordingFolder() {
     platform::OpenFolder(AnsiToWide(g_settings.rcd_path, kFolderTextCapacity));
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 // recording folder. It changes the settings in memory; the quit writes them to the database.
 #pragma once
 
+namespace app {
+
 class CMainDlgWnd;
 
 // The form from g_settings.
@@ -12,3 +14,5 @@ void ApplyAdvancedSettings();
 void ChooseRecordingFolder(CMainDlgWnd& window);
 // Shows the recording folder in use (not the one in the form) in the desktop's file browser.
 void OpenRecordingFolder();
+
+}  // namespace app

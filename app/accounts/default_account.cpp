@@ -2,6 +2,8 @@
 
 #include "app/accounts/account_slots.h"
 
+namespace app {
+
 void MakeDefaultAccount(size_t slot) {
     for (AccountSlot& account : g_accounts) account.is_default = false;
     g_defaultAccount = static_cast<int>(slot);
@@ -24,3 +26,5 @@ bool DefaultAccountIsDeskPhone() {
     if (g_defaultAccount < 0 || g_defaultAccount >= static_cast<int>(ACCOUNT_SLOT_COUNT)) return false;
     return g_accounts[static_cast<size_t>(g_defaultAccount)].phone_type;
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 
 #include "app/phone_tables.h"
 
+namespace app {
+
 // Makes the slot the default: its flag set, the flag of the two others cleared. The caller
 // makes sure the slot is in the engine (acc_id is not -1).
 void MakeDefaultAccount(size_t slot);
@@ -16,3 +18,5 @@ size_t SlotForNewDefault();
 
 // A default account exists and is a desk phone: calls then go through the desk phone.
 bool DefaultAccountIsDeskPhone();
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 void ShowNotInEngineBox(CMainDlgWnd& window) {
@@ -44,3 +46,5 @@ void SetLineAccountDefault(CMainDlgWnd& window) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ShowNotInEngineBox(window);
 }
+
+}  // namespace app

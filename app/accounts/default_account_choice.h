@@ -2,6 +2,8 @@
 // `acnt_outgoing` button (and the end of a save), a row of the more-lines list.
 #pragma once
 
+namespace app {
+
 class CMainDlgWnd;
 
 // Menu command ids of the account menu: the base plus the slot.
@@ -16,3 +18,5 @@ void SetSelectedAccountDefault(CMainDlgWnd& window);
 // Makes the account of the selected `more_line_cfg_list` row the default; the next status tick
 // shows it. An account outside the engine gets the same box after a one-second pause.
 void SetLineAccountDefault(CMainDlgWnd& window);
+
+}  // namespace app

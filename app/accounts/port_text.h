@@ -4,4 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace app {
+
 uint16_t PortFromText(std::string_view text, uint16_t default_port);
+
+}  // namespace app

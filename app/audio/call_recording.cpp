@@ -12,6 +12,8 @@
 #include "uikit/button.h"
 #include "uikit/messages.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -100,3 +102,5 @@ void ToggleRecording(CMainDlgWnd& window) {
         StartRecording(window, *button);
     }
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 class CMainDlgWnd;
 
 // Longest recording folder in bytes: the folder, a separator and the file name fit 255.
@@ -22,3 +24,5 @@ std::optional<std::string> RecordingFilePath(const std::string& folder, const st
 // Starts a recording, or stops the one that runs. A recorder that cannot be created (the
 // folder is missing, too long or not writable) is told with uistr_rcd_file_err.
 void ToggleRecording(CMainDlgWnd& window);
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/audio/level_to_gain.h"
 
+namespace app {
+
 float LevelToGain(uint8_t step) {
     const double s = step;
     double level;
@@ -11,3 +13,5 @@ float LevelToGain(uint8_t step) {
     else level = (s - 70) * 0.5 + 7.0;
     return static_cast<float>(level);
 }
+
+}  // namespace app

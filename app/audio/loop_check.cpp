@@ -3,6 +3,8 @@
 #include "app/screen.h"
 #include "sua/sua.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -18,3 +20,5 @@ void SetHardwareTest(CMainDlgWnd& window, bool on) {
     SetHardwareTestRunning(window, on);
     SetControlText("hw_test", SkinText(on ? "uistr_hw_tstop" : "uistr_hw_tstart"));
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "app/calling/lines.h"
 #include "sua/sua.h"
 
+namespace app {
+
 namespace {
 
 // The call of the line while a recording runs; -1 otherwise.
@@ -31,3 +33,5 @@ void DisconnectLineFromRecorder(int line_index) {
     if (sua::call_get_info(call, &info) != sua::SUCCESS) return;
     sua::conf_disconnect(info.conf_slot, sua::recorder_get_conf_port(g_recorderId));
 }
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/audio/saved_sound_devices.h"
 
+namespace app {
+
 std::optional<SoundDevicePair> FindSavedSoundDevices(std::span<const sua::SndDevInfo> devices,
                                                      const std::string& microphone,
                                                      const std::string& speaker) {
@@ -17,3 +19,5 @@ std::optional<SoundDevicePair> FindSavedSoundDevices(std::span<const sua::SndDev
     if (pair.capture < 0 || pair.playback < 0) return std::nullopt;
     return pair;
 }
+
+}  // namespace app

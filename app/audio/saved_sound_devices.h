@@ -7,6 +7,8 @@
 
 #include "sua/sua.h"
 
+namespace app {
+
 struct SoundDevicePair {
     int capture = -1;
     int playback = -1;
@@ -17,3 +19,5 @@ struct SoundDevicePair {
 std::optional<SoundDevicePair> FindSavedSoundDevices(std::span<const sua::SndDevInfo> devices,
                                                      const std::string& microphone,
                                                      const std::string& speaker);
+
+}  // namespace app

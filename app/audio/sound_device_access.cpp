@@ -2,6 +2,8 @@
 
 #include "app/phone_tables.h"
 
+namespace app {
+
 namespace {
 
 class EngineSoundDevices : public SoundDeviceAccess {
@@ -28,3 +30,5 @@ EngineSoundDevices g_engineSoundDevices;
 SoundDeviceAccess& SoundDevices() {
     return g_services.sound_devices ? *g_services.sound_devices : g_engineSoundDevices;
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/audio/saved_sound_devices.h"
 #include "sua/sua.h"
 
+namespace app {
+
 class SoundDeviceAccess {
 public:
     virtual ~SoundDeviceAccess() = default;
@@ -19,3 +21,5 @@ public:
 
 // g_services.sound_devices, or the engine's when that is not set.
 SoundDeviceAccess& SoundDevices();
+
+}  // namespace app

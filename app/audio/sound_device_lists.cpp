@@ -9,6 +9,8 @@
 #include "uikit/combo.h"
 #include "uikit/list.h"
 
+namespace app {
+
 namespace {
 
 uikit::CComboUI* FindCombo(std::string_view name) { return dynamic_cast<uikit::CComboUI*>(FindControl(name)); }
@@ -89,3 +91,5 @@ void OnSoundDeviceSelected() {
     KeepDeviceName(g_settings.microphone_dev, devices, chosen.capture);
     KeepDeviceName(g_settings.speaker_dev, devices, chosen.playback);
 }
+
+}  // namespace app

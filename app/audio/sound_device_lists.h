@@ -10,6 +10,8 @@
 #include "app/audio/saved_sound_devices.h"
 #include "sua/sua.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 struct SoundDeviceRow {
@@ -38,3 +40,5 @@ SoundDeviceRows BuildSoundDeviceRows(std::span<const sua::SndDevInfo> devices, S
 void FillSoundDeviceLists(CMainDlgWnd& window);
 // Uses the devices selected in both lists and keeps their names for the next start.
 void OnSoundDeviceSelected();
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "sua/sua.h"
 #include "uikit/progress.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -52,3 +54,5 @@ void OnSpeakerSliderChanged(int step) {
     sua::conf_adjust_tx_level(kSoundDeviceSlot, LevelToGain(kept));
     g_settings.snd_tx_level = kept;
 }
+
+}  // namespace app

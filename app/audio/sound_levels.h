@@ -1,6 +1,8 @@
 // Microphone and speaker of the volume panel: the level meters and the two level sliders.
 #pragma once
 
+namespace app {
+
 // The meters mic_detect and spk_detect of the window's controls, kept for the tick until the
 // window goes.
 void BindLevelMeters();
@@ -11,3 +13,5 @@ void OnLevelMeterTick();
 // changes at once and the step is kept for the next start.
 void OnMicrophoneSliderChanged(int step);
 void OnSpeakerSliderChanged(int step);
+
+}  // namespace app

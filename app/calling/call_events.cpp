@@ -14,6 +14,8 @@
 #include "app/skin_pattern.h"
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -239,3 +241,5 @@ void OnCallMediaState(const CallReport& report) {
     if (g_recording && g_recorderId != -1) sua::conf_connect(slot, sua::recorder_get_conf_port(g_recorderId));
     StopRingPlayer();
 }
+
+}  // namespace app

@@ -4,6 +4,10 @@
 
 #include "app/calling/call_reports.h"
 
+namespace app {
+
 void OnIncomingCall(const CallReport& report);
 void OnCallState(const CallReport& report);
 void OnCallMediaState(const CallReport& report);
+
+}  // namespace app

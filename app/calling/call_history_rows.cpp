@@ -6,6 +6,8 @@
 
 #include "app/store/database.h"
 
+namespace app {
+
 namespace {
 
 // Runs an insert and gives the new row's id; nothing when it failed.
@@ -50,3 +52,5 @@ void FinishHistoryRow(void* user_data, int connect_seconds) {
     if (!row_id) return;
     ExecStatement(FormatStatement("update history set length='%d' where id='%d'", connect_seconds, *row_id));
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "sua/sua.h"
 
+namespace app {
+
 enum HistoryType { HISTORY_OUTGOING = 1, HISTORY_INCOMING = 2 };
 enum HistoryAnswered {
     HISTORY_NOT_ANSWERED = 0,
@@ -28,3 +30,5 @@ std::optional<int> HistoryRowOf(void* user_data);
 void SetHistoryAnswered(int row_id, HistoryAnswered answered);
 // Writes the call's talk length into the row its user data names.
 void FinishHistoryRow(void* user_data, int connect_seconds);
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include "app/calling/call_events.h"
 
+namespace app {
+
 CallReport ReadCallReport(sua::CallId call) {
     CallReport report;
     report.call = call;
@@ -23,3 +25,5 @@ void SetCallReportCallbacks(sua::Callbacks* callbacks, PostToGuiThread post) {
         post([report = ReadCallReport(call)] { OnCallMediaState(report); });
     };
 }
+
+}  // namespace app

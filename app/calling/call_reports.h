@@ -7,6 +7,8 @@
 
 #include "sua/sua.h"
 
+namespace app {
+
 struct CallReport {
     sua::CallId call = sua::INVALID_ID;
     bool has_info = false;  // the engine still knew the call
@@ -21,3 +23,5 @@ using PostToGuiThread = std::function<void(std::function<void()>)>;
 // Sets the incoming-call, call-state and call-media-state callbacks: each reads its report on
 // the engine's thread and posts the matching call handler with it, in order.
 void SetCallReportCallbacks(sua::Callbacks* callbacks, PostToGuiThread post);
+
+}  // namespace app

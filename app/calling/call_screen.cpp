@@ -2,6 +2,8 @@
 
 #include "app/phone_tables.h"
 
+namespace app {
+
 namespace {
 
 class NoScreen final : public CallScreen {
@@ -24,3 +26,5 @@ NoScreen g_noScreen;
 }  // namespace
 
 CallScreen& Screen() { return g_services.screen ? *g_services.screen : g_noScreen; }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 class CallScreen {
 public:
     virtual ~CallScreen() = default;
@@ -31,3 +33,4 @@ public:
 // the window sets one.
 CallScreen& Screen();
 
+}  // namespace app

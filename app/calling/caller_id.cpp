@@ -2,6 +2,8 @@
 
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kNoName = "00000";
@@ -24,3 +26,5 @@ std::string CallerName(std::string_view remote_info) {
     name.remove_prefix(open + 1);
     return std::string(name.substr(0, name.find('"')));
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // At most this many bytes are read of a caller's number or name.
 constexpr size_t kCallerTextMaxBytes = 29;
 
@@ -13,3 +15,5 @@ std::string CallerNumber(std::string_view remote_contact);
 // The quoted display name of the remote party ("\"Alice\" <sip:...>" gives "Alice"); "00000"
 // when there is none within the characters read.
 std::string CallerName(std::string_view remote_info);
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -142,3 +144,5 @@ void InstallDeskPhoneBridge(PhoneServices& services) {
     services.desk_phone.hang_up = OnDeskPhoneHangUp;
     services.engine_events.dtmf_digit = OnDtmfDigit;
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "app/phone_tables.h"
 #include "sua/sua.h"
 
+namespace app {
+
 // The desk-phone steps of a confirmed and of a disconnected call.
 void OnDeskPhoneCallConfirmed(const sua::CallInfo& info);
 void OnDeskPhoneCallDisconnected(const sua::CallInfo& info);
@@ -21,3 +23,5 @@ void OnDtmfDigit(sua::CallId call, int digit);
 
 // Hooks the steps into the call handlers, the hang-up and the DTMF handler, from a clean state.
 void InstallDeskPhoneBridge(PhoneServices& services);
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/calling/dial_box.h"
 
+namespace app {
+
 namespace {
 
 bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -28,3 +30,5 @@ DialBoxEdit EditDialBox(const std::string& text, char key) {
     if (CharacterCount(longer) > MAX_DIAL_LENGTH) return {std::string(), true};
     return {longer, true};
 }
+
+}  // namespace app

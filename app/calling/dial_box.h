@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace app {
+
 // Keypad editing keeps the dial box at this many characters at most.
 constexpr size_t MAX_DIAL_LENGTH = 30;
 
@@ -16,3 +18,5 @@ struct DialBoxEdit {
 DialBoxEdit EditDialBox(const std::string& text, char key);
 // The text without its last character (a whole UTF-8 character).
 std::string WithoutLastCharacter(const std::string& text);
+
+}  // namespace app

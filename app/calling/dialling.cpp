@@ -14,6 +14,8 @@
 #include "app/calling/ring_player.h"
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 namespace {
 
 constexpr unsigned kAnswerOk = 200;
@@ -170,3 +172,5 @@ void OnDialButtonClick() {
     else
         DialOrAnswer();
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace app {
+
 // One key of the keypad or the keyboard: '0'..'9', '*', '#', 'c' (hang up and clear) or 'r'
 // (remove the last character).
 void PressKey(char key);
@@ -22,3 +24,5 @@ void OnDialButtonClick();
 // "sip:<number>@<registrar>", with every character of the number that could change the
 // address's shape written as a %XX escape.
 std::string DialDestination(const std::string& number, const std::string& registrar);
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/accounts/default_account.h"
 #include "app/calling/sip_uri_match.h"
 
+namespace app {
+
 namespace {
 
 std::set<sua::CallId> g_retiredIntercomCalls;
@@ -44,3 +46,5 @@ void ResetIntercomCalls() {
     g_intercomCallId = -1;
     g_retiredIntercomCalls.clear();
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/phone_tables.h"
 #include "sua/sua.h"
 
+namespace app {
+
 // The phone placed this call itself and it is addressed to its own local address (the same
 // SIP URI, however the exchange printed it). Both are checked: a caller whose From merely
 // equals its To must never be joined into a call.
@@ -25,3 +27,5 @@ bool IsRetiredIntercomCall(sua::CallId call);
 void ForgetRetiredIntercomCall(sua::CallId call);
 // No intercom call, current or retired (a new start).
 void ResetIntercomCalls();
+
+}  // namespace app

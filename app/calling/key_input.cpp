@@ -4,6 +4,8 @@
 #include "app/calling/dial_box.h"
 #include "app/calling/dialling.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kBackspace = 0x08;
@@ -60,3 +62,5 @@ bool OnKeyDown(int virtual_key, bool shift_down) {
     }
     return binding.handled;
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 // Backspace edits the dial box.
 #pragma once
 
+namespace app {
+
 enum class KeyAction { None, EraseLast, DialOrAnswer, HangUp, Swallow, Press };
 
 struct KeyBinding {
@@ -14,3 +16,5 @@ struct KeyBinding {
 KeyBinding KeyBindingOf(int virtual_key, bool shift_down);
 // Acts on a key press; returns whether the key was used up.
 bool OnKeyDown(int virtual_key, bool shift_down);
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include "sua/sua.h"
 
+namespace app {
+
 namespace {
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 constexpr unsigned kToneClockRate = 8000;
@@ -42,3 +44,5 @@ void StopKeyTone() {
 void ReleaseFinishedKeyTone() {
     if (g_keyTonePort && !sua::tonegen_is_busy(g_keyTonePort)) StopKeyTone();
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include "app/phone_tables.h"
 
+namespace app {
+
 // Replaces the current key tone by one 100 ms tone of the key. A character without a tone
 // ('r') leaves a silent generator.
 void PlayKeyTone(char key);
@@ -11,3 +13,5 @@ void PlayKeyTone(char key);
 void StopKeyTone();
 // Stops a key tone that has played out: while any port is in the bridge its clock keeps waking.
 void ReleaseFinishedKeyTone();
+
+}  // namespace app

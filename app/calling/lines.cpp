@@ -5,6 +5,8 @@
 #include "app/audio/recorder_wiring.h"
 #include "app/calling/ring_player.h"
 
+namespace app {
+
 namespace {
 
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
@@ -151,3 +153,5 @@ void OnLineOptionSelected(std::string_view option_name) {
     Screen().Show("btn_connect", true);
     g_callWaiting = false;
 }
+
+}  // namespace app

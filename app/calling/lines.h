@@ -10,6 +10,8 @@
 #include "app/phone_tables.h"
 #include "sua/sua.h"
 
+namespace app {
+
 struct LineRecord {
     std::string status;  // last status text, shown again when the line becomes current
     std::string number;  // dial-box text of the line
@@ -36,3 +38,4 @@ void SelectLine(int line);
 // The "selectchanged" of an option whose name contains "line_".
 void OnLineOptionSelected(std::string_view option_name);
 
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "app/calling/dialling.h"
 #include "app/calling/lines.h"
 
+namespace app {
+
 std::string HistoryOutsideNumber(const std::string& number) {
     if (!number.empty() && (number[0] == '*' || number[0] == '#')) return number;
     return kOutsideLinePrefix + number;
@@ -19,3 +21,5 @@ void DialFromList(const std::string& number) {
     Screen().Show("edit_dialnum", !number.empty());
     DialOrAnswer();
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace app {
+
 // The prefix that takes a call out through the exchange to a public number.
 constexpr const char* kOutsideLinePrefix = "*9";
 
@@ -16,3 +18,5 @@ std::string ContactDialNumber(const std::string& number, bool internal);
 // Puts the number into the dial box and dials it; does nothing while the current line holds
 // a call.
 void DialFromList(const std::string& number);
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include "platform/folders.h"
 #include "sua/sua.h"
 
+namespace app {
+
 namespace {
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 }
@@ -27,3 +29,5 @@ void PlayRing(bool on) {
     g_ringPlayerId = player;
     sua::conf_connect(sua::player_get_conf_port(player), kSoundDeviceSlot);
 }
+
+}  // namespace app

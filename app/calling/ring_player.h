@@ -5,9 +5,13 @@
 
 #include "app/phone_tables.h"
 
+namespace app {
+
 // "zqm1.dat" in the application-data folder.
 std::string RingFilePath();
 // Stops the player, when one plays.
 void StopRingPlayer();
 // Stops the player and, when on, starts the ring file again from its start, looping.
 void PlayRing(bool on);
+
+}  // namespace app

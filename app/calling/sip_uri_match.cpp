@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 namespace {
 
 struct SipUri {
@@ -124,3 +126,5 @@ bool SameSipUri(std::string_view a, std::string_view b) {
     return first && second && first->scheme == second->scheme && first->user == second->user &&
            first->host == second->host && first->port == second->port && ParamsMatch(*first, *second);
 }
+
+}  // namespace app

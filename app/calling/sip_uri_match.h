@@ -6,5 +6,9 @@
 
 #include <string_view>
 
+namespace app {
+
 // Each side may be a name-addr ("Desk" <sip:100@pbx:5060>;tag=1) or a bare URI.
 bool SameSipUri(std::string_view a, std::string_view b);
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/skin_pattern.h"
 #include "sua/sua.h"
 
+namespace app {
+
 std::string FormatDuration(int seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60,
@@ -28,3 +30,5 @@ void OnTalkTimeTick() {
     const std::string pattern = Screen().Text("uistr_call_est");
     Screen().SetText("stat_callout", FillSkinPattern(pattern, FormatDuration(seconds)));
 }
+
+}  // namespace app

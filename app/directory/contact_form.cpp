@@ -10,6 +10,8 @@
 #include "app/store/text_encoding.h"
 #include "uikit/button.h"
 
+namespace app {
+
 namespace {
 
 void SetListBoxHeight(const char* height_attribute) {
@@ -95,3 +97,5 @@ void ApplyContactForm() {
     CloseContactForm();
     if (SaveContact()) SearchDirectory();
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@ namespace uikit {
 class CControlUI;
 }
 
+namespace app {
+
 // `addr_add`: an empty form for a new public contact.
 void OpenNewContactForm();
 // `addr_edit`: the form filled from the row that holds the button.
@@ -17,3 +19,5 @@ void CloseContactForm();
 bool SaveContact();
 // `addr_apply`: closes the form, saves it and, when saved, lists the search again.
 void ApplyContactForm();
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/list_row_controls.h"
 #include "app/screen.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kLineInsetLeft = 8;
@@ -73,3 +75,5 @@ uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact) {
     row->Add(line);
     return row;
 }
+
+}  // namespace app

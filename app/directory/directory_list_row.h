@@ -7,6 +7,8 @@
 #include "app/list_columns.h"
 #include "uikit/list.h"
 
+namespace app {
+
 class ResultRow;
 
 // Widths a row shows, in bytes: the e-mail leaves room for its link markup and "mailto:".
@@ -29,3 +31,5 @@ bool IsInternalContact(int type);
 // The columns of `addr_list`, for its rows and for the heading above it.
 const ListColumns& DirectoryColumns();
 uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact);
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/directory/directory_row_actions.h"
 #include "uikit/control.h"
 
+namespace app {
+
 void OnDirectoryAllClick(CMainDlgWnd&, uikit::TNotifyUI&) { FillDirectoryList(kContactSortNewestFirst, ""); }
 
 void OnDirectorySearchClick(CMainDlgWnd&, uikit::TNotifyUI&) { SearchDirectory(); }
@@ -27,3 +29,5 @@ void OnContactDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg) { AskToDel
 void OnContactDialClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { DialContactRow(msg.pSender); }
 
 void OnContactEmailClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { WriteEmailToContact(msg.pSender); }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include "uikit/notify.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 // "click" of the search row, the sort buttons (one handler for all eight) and the edit area.
@@ -19,3 +21,5 @@ void OnContactEditClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactDialClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnContactEmailClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+
+}  // namespace app

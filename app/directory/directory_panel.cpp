@@ -9,6 +9,8 @@
 #include "app/sort_buttons.h"
 #include "app/store/text_encoding.h"
 
+namespace app {
+
 namespace {
 
 constexpr SortButtonPair kSortPairs[] = {
@@ -60,3 +62,5 @@ void SortDirectoryByHeader(std::string_view header_name) {
         if (header_name == sort.header) FillDirectoryList(sort.kind, DirectorySearchKey());
     }
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // Empties `addr_list` and fills it with the contacts that match the key (a window text).
 void FillDirectoryList(int sort_kind, const std::string& key);
 // The text of the search box `addr_key`.
@@ -17,3 +19,5 @@ void ShowDirectoryOnOpen();
 void SortDirectory(std::string_view button_name);
 // A column title as a list header cell: sorts by its column, descending, leaving the buttons.
 void SortDirectoryByHeader(std::string_view header_name);
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include "app/store/database.h"
 
+namespace app {
+
 namespace {
 
 constexpr std::array<const char*, 9> kOrderBy = {
@@ -40,3 +42,5 @@ std::string SaveContactStatement(const ContactForm& form) {
 }
 
 std::string DeleteContactStatement(int id) { return FormatStatement("delete from addr where id='%d'", id); }
+
+}  // namespace app

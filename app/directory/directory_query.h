@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace app {
+
 // Contact types: an extension of the exchange, dialled unchanged, or an outside number.
 enum ContactType : int { CONTACT_INTERNAL = 1, CONTACT_PUBLIC = 2 };
 
@@ -27,3 +29,5 @@ struct ContactForm {
 // Insert for a new contact, update by id for an existing one.
 std::string SaveContactStatement(const ContactForm& form);
 std::string DeleteContactStatement(int id);
+
+}  // namespace app

@@ -10,6 +10,8 @@
 #include "platform/shell.h"
 #include "uikit/activex.h"
 
+namespace app {
+
 namespace {
 
 constexpr unsigned kDeleteDelayMs = 100;
@@ -52,3 +54,5 @@ void WriteEmailToContact(uikit::CControlUI* button) {
     if (target.find('@') == std::string::npos) return;
     if (auto* browser = dynamic_cast<uikit::CActiveXUI*>(FindControl("ie"))) browser->Navigate(target);
 }
+
+}  // namespace app

@@ -4,6 +4,9 @@
 namespace uikit {
 class CControlUI;
 }
+
+namespace app {
+
 class CMainDlgWnd;
 
 // `addr_del`: selects the button's row and, after a Yes, starts TIMER_DELETE_CONTACT, which
@@ -16,3 +19,5 @@ void OnDeleteContactTick(CMainDlgWnd& window);
 void DialContactRow(uikit::CControlUI* button);
 // `la_email`: the desktop's mail program opens a message to the row's e-mail address.
 void WriteEmailToContact(uikit::CControlUI* button);
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "app/list_row_controls.h"
 #include "app/calling/talk_time.h"
 
+namespace app {
+
 HistoryEntry ReadHistoryEntry(const ResultRow& row) {
     HistoryEntry entry;
     entry.id = row.Number("id");
@@ -49,3 +51,5 @@ std::string HistoryDurationText(const HistoryEntry& entry) {
     if (entry.answered != HISTORY_CONNECTED) return {};
     return FormatDuration(ParseNumber(entry.length));
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace app {
+
 class ResultRow;
 
 // Working widths of the texts a row keeps, in bytes (cut at a character boundary).
@@ -29,3 +31,5 @@ const char* HistoryTypeLabel(int type);
 const char* HistoryResultLabel(int answered);
 // The talk length as "hh:mm:ss" for a connected call; "" otherwise.
 std::string HistoryDurationText(const HistoryEntry& entry);
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/list_row_controls.h"
 #include "app/screen.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kRowPaddingLeft = 5;
@@ -54,3 +56,5 @@ uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
     row->Add(line);
     return row;
 }
+
+}  // namespace app

@@ -7,6 +7,10 @@
 #include "app/history/history_entry.h"
 #include "uikit/list.h"
 
+namespace app {
+
 // The columns of `his_list`, for its rows and for the heading above it.
 const ListColumns& HistoryColumns();
 uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry);
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/history/history_row_actions.h"
 #include "uikit/control.h"
 
+namespace app {
+
 void OnHistoryAllClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_ALL); }
 
 void OnHistoryMissedClick(CMainDlgWnd&, uikit::TNotifyUI&) { FilterHistory(HISTORY_FILTER_MISSED); }
@@ -29,3 +31,5 @@ void OnHistoryOutsideDialClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { RedialHist
 void OnHistoryDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg) { AskToDeleteHistoryRow(window, msg.pSender); }
 
 void OnHistoryToDirectoryClick(CMainDlgWnd&, uikit::TNotifyUI& msg) { CopyHistoryRowToDirectory(msg.pSender); }
+
+}  // namespace app

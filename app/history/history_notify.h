@@ -3,6 +3,8 @@
 
 #include "uikit/notify.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 // "click" of the filter buttons, the sort buttons (one handler for all twelve) and `his_clear`.
@@ -18,3 +20,5 @@ void OnHistoryRedialClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryOutsideDialClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryDeleteClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
 void OnHistoryToDirectoryClick(CMainDlgWnd& window, uikit::TNotifyUI& msg);
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 // The count label holds at most 31 characters.
@@ -68,3 +70,5 @@ void ClearHistory(CMainDlgWnd& window) {
     if (uikit::CListUI* list = FindListControl("his_list")) list->RemoveAll();
     ShowHistoryCount(0);
 }
+
+}  // namespace app

@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "app/phone_tables.h"
+
+namespace app {
+
 class CMainDlgWnd;
 
 // Empties `his_list` and fills it with the calls the query of these values finds, selects
@@ -21,3 +24,5 @@ void FilterHistory(int filter);
 void SortHistory(std::string_view button_name);
 // After a Yes, deletes what the current filter shows and empties the list.
 void ClearHistory(CMainDlgWnd& window);
+
+}  // namespace app

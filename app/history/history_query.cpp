@@ -5,6 +5,8 @@
 #include "app/calling/call_history_rows.h"
 #include "app/store/database.h"
 
+namespace app {
+
 namespace {
 
 constexpr std::array<const char*, 12> kOrderBy = {
@@ -62,3 +64,5 @@ std::string InsertContactFromHistoryStatement(const std::string& name, const std
     return FormatStatement("insert into addr(name, phone, type)values('%s', '%s', '%d')", QuoteText(name).c_str(),
                            QuoteText(phone).c_str(), kInternalContact);
 }
+
+}  // namespace app

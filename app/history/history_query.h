@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace app {
+
 // Which calls the history list shows.
 enum HistoryFilter : int {
     HISTORY_FILTER_ALL = 0,
@@ -26,3 +28,5 @@ std::string DeleteHistoryRowStatement(int row_id);
 std::string SelectHistoryRowStatement(int row_id);
 // The directory entry a history row is copied into: an internal contact.
 std::string InsertContactFromHistoryStatement(const std::string& name, const std::string& phone);
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "app/store/text_encoding.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 constexpr unsigned kDeleteDelayMs = 100;
@@ -77,3 +79,5 @@ void CopyHistoryRowToDirectory(uikit::CControlUI* button) {
     if (!AddHistoryToDirectory()) return;
     platform::MessageBox(nullptr, SkinText("uistr_his2addr"), "", uikit::MB_OK);
 }
+
+}  // namespace app

@@ -5,6 +5,9 @@
 namespace uikit {
 class CControlUI;
 }
+
+namespace app {
+
 class CMainDlgWnd;
 
 // `btn_del`: after a Yes, TIMER_DELETE_HISTORY deletes the selected row once the click's
@@ -20,3 +23,5 @@ void RedialHistoryRow(uikit::CControlUI* button, bool outside_line);
 bool AddHistoryToDirectory();
 // `his_add_addr`: the copy, then the message that it is done.
 void CopyHistoryRowToDirectory(uikit::CControlUI* button);
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kMakerNotice = "Made by KORVAN.";
@@ -18,3 +20,5 @@ std::string AboutBoxText() {
 void ShowAboutBox(CMainDlgWnd& window) {
     platform::MessageBox(&window, AboutBoxText(), "", uikit::MB_OK | uikit::MB_ICONINFORMATION);
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace app {
+
 class CMainDlgWnd;
 
 constexpr const char* kProgramNameAndVersion = "KORVAN QLX K35 V3.0";
@@ -10,3 +12,5 @@ constexpr const char* kProgramNameAndVersion = "KORVAN QLX K35 V3.0";
 // The three lines, separated by CR LF, with the notice of the layout in use.
 std::string AboutBoxText();
 void ShowAboutBox(CMainDlgWnd& window);
+
+}  // namespace app

@@ -2,8 +2,12 @@
 // while static objects are constructed, before main runs.
 #include "platform/crash_dump.h"
 
+namespace app {
+
 namespace {
 
 [[maybe_unused]] const bool g_crashHandlerInstalled = (platform::InstallCrashHandler(), true);
 
 }  // namespace
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/calling/call_reports.h"
 #include "uikit/kit.h"
 
+namespace app {
+
 namespace {
 
 std::atomic<bool> g_eventsOpen{true};
@@ -49,3 +51,5 @@ sua::Callbacks QueuedEngineCallbacks() {
 void StopEngineEvents() { g_eventsOpen = false; }
 
 void ResumeEngineEvents() { g_eventsOpen = true; }
+
+}  // namespace app

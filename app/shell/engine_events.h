@@ -6,6 +6,8 @@
 #include "app/phone_tables.h"
 #include "sua/sua.h"
 
+namespace app {
+
 // Engine callbacks that queue the matching handler for the GUI thread.
 sua::Callbacks QueuedEngineCallbacks();
 
@@ -13,3 +15,5 @@ sua::Callbacks QueuedEngineCallbacks();
 void StopEngineEvents();
 // Lets reports through again (a new start in the same process, as tests do).
 void ResumeEngineEvents();
+
+}  // namespace app

@@ -19,6 +19,8 @@
 #define KORVAN_MAKER_URL "https://korvan.example/"
 #endif
 
+namespace app {
+
 namespace {
 
 void SetSliderValue(const char* name, int value) {
@@ -64,3 +66,5 @@ void CMainDlgWnd::InitSoftphone() {
     ShowControl("btn_hang", false);
     ShowControl("btn_connect", false);
 }
+
+}  // namespace app

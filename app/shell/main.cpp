@@ -13,7 +13,7 @@ int main() {
         return 1;
     }
     uikit::InstallBackend(std::move(gtk));
-    const int status = RunPhone();
+    const int status = app::RunPhone();
     uikit::ShutdownUiKit();
     return status;
 }

@@ -9,6 +9,8 @@
 #include "uikit/paint_manager.h"
 #include "uikit/window.h"
 
+namespace app {
+
 constexpr const char* kMainWindowTitle = "KORVAN QLX K35";
 constexpr uikit::UINT kClassStyleDoubleClicks = 8;
 
@@ -76,3 +78,5 @@ CMainDlgWnd* StartPhone();
 // skin; then the window, created, centred and shown.
 void PrepareDataFolder();
 CMainDlgWnd* CreateMainWindow();
+
+}  // namespace app

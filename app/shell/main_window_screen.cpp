@@ -3,6 +3,8 @@
 
 #include "app/shell/main_window.h"
 
+namespace app {
+
 void SetWindowTimer(CMainDlgWnd& window, WindowTimer id, unsigned period_ms) {
     window.SetTimer(id, period_ms);
 }
@@ -18,3 +20,5 @@ void SetEditMode(CMainDlgWnd& window, bool on) { window.m_editMode = on; }
 bool IsHardwareTestRunning(const CMainDlgWnd& window) { return window.m_hwTestRunning; }
 
 void SetHardwareTestRunning(CMainDlgWnd& window, bool on) { window.m_hwTestRunning = on; }
+
+}  // namespace app

@@ -19,6 +19,8 @@
 #include "app/shell/tray_icon.h"
 #include "uikit/kit.h"
 
+namespace app {
+
 uikit::LRESULT CMainDlgWnd::PassOn(uikit::UINT msg, uikit::WPARAM wParam, uikit::LPARAM lParam) {
     uikit::LRESULT result = 0;
     if (m_pm.MessageHandler(msg, wParam, lParam, result)) return result;
@@ -168,3 +170,5 @@ bool CMainDlgWnd::OnMouseWheel(uikit::WPARAM wParam, uikit::LPARAM lParam, uikit
     *result = CWindowWnd::HandleMessage(uikit::WM_MOUSEWHEEL, wParam, lParam);
     return true;
 }
+
+}  // namespace app

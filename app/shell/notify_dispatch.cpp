@@ -29,6 +29,8 @@
 #include "uikit/list.h"
 #include "uikit/progress.h"
 
+namespace app {
+
 namespace {
 
 using uikit::TNotifyUI;
@@ -294,3 +296,5 @@ void CMainDlgWnd::DispatchNotify(TNotifyUI& msg) {
         return;
     }
 }
+
+}  // namespace app

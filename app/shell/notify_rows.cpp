@@ -1,5 +1,7 @@
 #include "app/shell/notify_rows.h"
 
+namespace app {
+
 namespace {
 
 bool Matches(const NotifyRow& row, std::string_view sender) {
@@ -18,3 +20,5 @@ std::vector<const NotifyRow*> MatchingRows(std::span<const NotifyRow> table, std
     }
     return rows;
 }
+
+}  // namespace app

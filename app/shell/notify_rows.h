@@ -8,6 +8,8 @@
 
 #include "uikit/notify.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 struct NotifyRow {
@@ -25,3 +27,5 @@ struct NotifyRow {
 // The rows that run for a sender name, in order: the first match, plus any matches below a
 // row that keeps testing.
 std::vector<const NotifyRow*> MatchingRows(std::span<const NotifyRow> table, std::string_view sender);
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "platform/shell.h"
 #include "uikit/kit.h"
 
+namespace app {
+
 namespace {
 
 std::string AccountItemText(const AccountSlot& slot) {
@@ -49,3 +51,5 @@ void ShowTrayMenu(CMainDlgWnd& window) {
 void ShowAccountMenu(CMainDlgWnd& window) {
     ShowAtCursor(window, BuildAccountMenu(SkinText("uistr_ext_list_outgoing"), g_accounts));
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "app/accounts/account_slots.h"
 #include "uikit/backend.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 // Id of the account menu's header item; choosing it does nothing.
@@ -24,3 +26,5 @@ uikit::PopupMenu BuildAccountMenu(const std::string& header_text,
 // Each menu opens at the cursor, with the window brought to the front first.
 void ShowTrayMenu(CMainDlgWnd& window);
 void ShowAccountMenu(CMainDlgWnd& window);
+
+}  // namespace app

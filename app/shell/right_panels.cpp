@@ -5,6 +5,8 @@
 #include "app/store/system_settings.h"
 #include "uikit/kit.h"
 
+namespace app {
+
 const PanelDescription kPanels[6] = {
     {PANEL_HISTORY, "right_his", "history", "history_sel"},
     {PANEL_DIRECTORY, "right_dir", "directory", "directory_sel"},
@@ -69,3 +71,5 @@ void CMainDlgWnd::ShowRightPanel() {
         SetWindowPos(0, 0, placement->width, placement->height, uikit::SWP_NOMOVE | uikit::SWP_NOZORDER);
     }
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "app/phone_tables.h"
 #include "uikit/types.h"
 
+namespace app {
+
 enum RightPanel : int {
     PANEL_NONE = 0,
     PANEL_HISTORY = 1,
@@ -48,3 +50,5 @@ struct WindowPlacement {
 // when it fits on the screen, else moves left so that its right edge meets the screen's.
 std::optional<WindowPlacement> PlacementForPanel(int number, int lang, int screen_width,
                                                  const uikit::UiRect& window);
+
+}  // namespace app

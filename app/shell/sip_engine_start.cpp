@@ -9,6 +9,8 @@
 #include "platform/shell.h"
 #include "uikit/messages.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kSender = "main_dlg";
@@ -112,3 +114,5 @@ void FatalStartupError(const char* title, sua::Status status) {
     sua::destroy();
     std::exit(1);
 }
+
+}  // namespace app

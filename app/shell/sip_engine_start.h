@@ -7,6 +7,8 @@
 #include "app/phone_tables.h"
 #include "sua/sua.h"
 
+namespace app {
+
 enum class EngineStart {
     kRunning,            // also when every SIP port was taken: the engine runs without signalling
     kWithoutEngine,      // the engine could not be created; the window runs on its own
@@ -24,3 +26,5 @@ EngineStart StartSipEngine(const sua::Callbacks& callbacks,
 
 // Logs the title and status, takes the engine down and exits with status 1.
 [[noreturn]] void FatalStartupError(const char* title, sua::Status status);
+
+}  // namespace app

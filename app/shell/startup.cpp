@@ -19,6 +19,8 @@
 #include "uikit/dialog_builder.h"
 #include "uikit/kit.h"
 
+namespace app {
+
 namespace {
 
 constexpr std::uint32_t kMainWindowStyle = uikit::WS_POPUP | uikit::WS_CLIPSIBLINGS |
@@ -127,3 +129,5 @@ void CMainDlgWnd::OnFinalMessage(uikit::HWND) {
     g_mainWindow = nullptr;
     delete this;
 }
+
+}  // namespace app

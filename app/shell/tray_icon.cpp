@@ -5,6 +5,8 @@
 #include "app/screen.h"
 #include "platform/shell.h"
 
+namespace app {
+
 namespace {
 
 // The program's icon in the skin, the picture the hidden system-menu button wears.
@@ -67,3 +69,5 @@ void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event) {
             break;
     }
 }
+
+}  // namespace app

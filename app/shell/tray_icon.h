@@ -4,6 +4,8 @@
 
 #include "uikit/types.h"
 
+namespace app {
+
 class CMainDlgWnd;
 
 constexpr uikit::UINT TRAY_ICON_ID = 128;
@@ -23,3 +25,5 @@ void HideToTray(CMainDlgWnd& window);
 // the notification area lets the icon go, a hidden window is iconified to the task bar; any
 // other event does nothing.
 void OnTrayNotify(CMainDlgWnd& window, uikit::LPARAM event);
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "uikit/button.h"
 #include "uikit/progress.h"
 
+namespace app {
+
 namespace {
 
 class WindowCallScreen final : public CallScreen {
@@ -66,3 +68,5 @@ CallScreen& MainWindowCallScreen() {
     static WindowCallScreen screen;
     return screen;
 }
+
+}  // namespace app

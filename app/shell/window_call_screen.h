@@ -3,5 +3,9 @@
 
 #include "app/calling/call_screen.h"
 
+namespace app {
+
 // The one screen of the main window; it acts on whichever main window exists.
 CallScreen& MainWindowCallScreen();
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include "uikit/messages.h"
 
+namespace app {
+
 namespace {
 
 bool IsClickableClass(const std::string& class_name) {
@@ -41,3 +43,5 @@ uikit::LRESULT HitTestMainWindow(const HitTestFrame& frame, uikit::UiPoint point
     }
     return uikit::HTCLIENT;
 }
+
+}  // namespace app

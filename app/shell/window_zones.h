@@ -7,6 +7,8 @@
 
 #include "uikit/types.h"
 
+namespace app {
+
 struct HitTestFrame {
     uikit::UiRect client;    // the window's client rectangle
     uikit::UiRect size_box;  // widths of the sizing edges: left, top, right, bottom
@@ -18,3 +20,5 @@ struct HitTestFrame {
 // under a point, "" when there is none.
 uikit::LRESULT HitTestMainWindow(const HitTestFrame& frame, uikit::UiPoint point,
                                  const std::function<std::string(uikit::UiPoint)>& class_at_point);
+
+}  // namespace app

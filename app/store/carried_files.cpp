@@ -9,6 +9,8 @@
 #include "resources/carried_files.h"
 #include "uikit/messages.h"
 
+namespace app {
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -60,3 +62,5 @@ void WriteCarriedFiles() {
                         false, true);
     ExtractResourceFile(JoinPath(g_appDataDir, kSkinFileName), resources::skin_package(), true);
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+namespace app {
+
 constexpr const char* kRingFileName = "zqm1.dat";
 constexpr const char* kDatabaseFileName = "zqm_cfg_k35.dat";
 constexpr const char* kSkinFileName = "zqm_skin_k35.dat";
@@ -16,3 +18,5 @@ bool ExtractResourceFile(const std::string& path, std::span<const unsigned char>
 
 // Ring tone and database template when missing, the skin package every time, in that order.
 void WriteCarriedFiles();
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 // The file holds account passwords: it is created readable by the user alone.
@@ -137,3 +139,5 @@ bool ExecTransaction(const std::vector<std::string>& statements) {
 }
 
 long long LastInsertRowId() { return g_db ? sqlite3_last_insert_rowid(g_db) : 0; }
+
+}  // namespace app

@@ -14,6 +14,8 @@
 #include "app/phone_tables.h"
 struct sqlite3;
 
+namespace app {
+
 // How long a statement waits for another connection's lock before it fails.
 constexpr std::chrono::milliseconds kDatabaseBusyTimeout{5000};
 
@@ -58,3 +60,5 @@ bool ExecStatement(const std::string& sql);
 bool ExecTransaction(const std::vector<std::string>& statements);
 // Row id of the last insert on the connection; 0 without one.
 long long LastInsertRowId();
+
+}  // namespace app

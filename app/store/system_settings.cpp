@@ -5,6 +5,8 @@
 #include "platform/folders.h"
 #include "sua/log.h"
 
+namespace app {
+
 namespace {
 
 constexpr const char* kLogSender = "system_table";
@@ -69,3 +71,5 @@ int ReadLanguage() {
              [&](const ResultRow& row) { lang = row.Number("lang"); });
     return lang;
 }
+
+}  // namespace app

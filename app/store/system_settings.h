@@ -5,6 +5,9 @@
 #include <string>
 
 #include "app/phone_tables.h"
+
+namespace app {
+
 struct SystemSettings {
     int32_t lang = 0;                  // 0 Chinese layout, anything else English
     uint16_t local_sip_port = 0;
@@ -33,3 +36,5 @@ void LoadSystemSettings();
 void SaveSystemSettings();
 // The stored `lang` (not g_settings): the language of the layout in use. 0 without a row.
 int ReadLanguage();
+
+}  // namespace app

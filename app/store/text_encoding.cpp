@@ -4,6 +4,8 @@
 
 #include "uikit/utf8.h"
 
+namespace app {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -80,3 +82,5 @@ std::string CutToBytes(std::string_view text, size_t max_bytes) {
     if (IsContinuation(static_cast<unsigned char>(text[end]))) end = max_bytes;
     return std::string(text.substr(0, end));
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // Default destination size of AnsiToWide, in UTF-16 units with the terminator.
 constexpr size_t kWideTextCapacity = 64;
 
@@ -26,3 +28,5 @@ std::string AnsiToUtf8(std::string_view ansi);
 size_t CharacterCount(std::string_view text);
 // The longest prefix of at most max_bytes bytes that does not end inside a UTF-8 character.
 std::string CutToBytes(std::string_view text, size_t max_bytes);
+
+}  // namespace app

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace app;
+
 class DataStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {

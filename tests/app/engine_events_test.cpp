@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace app;
+
 class EngineEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {

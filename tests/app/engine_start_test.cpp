@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace app;
+
 // Holds UDP ports the way another program on the machine would.
 class PortBlocker {
 public:

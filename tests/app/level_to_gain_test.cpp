@@ -2,6 +2,8 @@
 
 #include "app/audio/level_to_gain.h"
 
+using namespace app;
+
 TEST(LevelToGainTest, PiecewiseCurveWithUnityAtThirty) {
     const std::pair<int, float> cases[] = {
         {0, 0.0f},   {9, 0.225f}, {10, 0.25f}, {19, 0.475f}, {20, 0.5f}, {29, 0.95f},

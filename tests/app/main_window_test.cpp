@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace app;
+
 class MainWindowTest : public PhoneTest {
 protected:
     void SetUp() override {

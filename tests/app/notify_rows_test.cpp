@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace app;
+
 void Noop(CMainDlgWnd&, uikit::TNotifyUI&) {}
 
 using Match = NotifyRow::Match;

@@ -22,6 +22,8 @@
 #include "sua/sua.h"
 #include "uikit/kit.h"
 
+using namespace app;
+
 void PhoneTest::SetUp() {
     setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
     ASSERT_TRUE(uikit::InitUiKit(uikit::BackendKind::kHeadless));

@@ -29,7 +29,7 @@ protected:
     // differs from run to run.
     static int FreeUdpPorts(int count);
     // Starts the phone; nullptr when the window could not be created.
-    CMainDlgWnd* Start();
+    app::CMainDlgWnd* Start();
     // Slot 0 as a registered account at the phone's own address, the default for calls; its
     // recordings go to `recording_folder`.
     void AddLocalDefaultAccount(const std::string& recording_folder);
@@ -45,7 +45,7 @@ protected:
     uikit::headless::HeadlessBackend* backend_ = nullptr;
     // Answer given to yes/no questions.
     int question_answer_ = uikit::IDNO;
-    CMainDlgWnd* window_ = nullptr;
+    app::CMainDlgWnd* window_ = nullptr;
     int sip_port_ = 0;
     int rtp_port_ = 0;
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace app;
+
 TEST(SavedSoundDevicesTest, BothNamesMustBeFoundInTheirDirection) {
     const sua::SndDevInfo devices[] = {
         Device("Speakers", 0, 2), Device("Headset", 2, 0), Device("Headset", 1, 2),

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace app;
+
 // A list row as the panels build them: a layout of labels and a delete button.
 uikit::CListContainerElementUI* MakeRow(const std::string& id) {
     auto* row = new uikit::CListContainerElementUI();

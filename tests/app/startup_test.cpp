@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace app;
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

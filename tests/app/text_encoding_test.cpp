@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace app;
+
 struct WideCase {
     std::string ansi;
     size_t capacity;

@@ -6,6 +6,7 @@
 
 namespace {
 
+using namespace app;
 using uikit::UiPoint;
 using uikit::UiRect;
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace app;
+
 AccountFormFields Filled() {
     return {"pbx.example", "8060", "100", "secret", "60", "Provider", "Desk"};
 }

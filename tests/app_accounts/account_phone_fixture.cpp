@@ -11,6 +11,8 @@
 #include "uikit/button.h"
 #include "uikit/list.h"
 
+using namespace app;
+
 using sua::test::header_value;
 
 namespace {

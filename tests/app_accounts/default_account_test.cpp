@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace app;
+
 AccountSlot Slot(const char* login, bool enabled, bool registered) {
     AccountSlot slot;
     slot.reg_srv = "127.0.0.1:5060";

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace app;
 using namespace std::chrono_literals;
 
 TEST(RegStatusLabelTest, FailuresOfADisabledSlotKeepItsText) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace app;
 using namespace std::chrono_literals;
 using sua::test::header_value;
 

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace app;
 using AdvancedSettingsTest = AudioPhoneTest;
 
 int RedPriority() {

@@ -25,6 +25,8 @@
 
 namespace {
 
+using namespace app;
+
 // Sound devices as a desktop machine lists them.
 class SampleSoundDevices : public SoundDeviceAccess {
 public:

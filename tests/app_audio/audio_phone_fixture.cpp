@@ -13,6 +13,8 @@
 #include "uikit/progress.h"
 #include "app/phone_tables.h"
 
+using namespace app;
+
 #include "app/phone_tables.h"
 class AudioPhoneTest::SteadyTone : public sua::MediaPort {
 #include "app/phone_tables.h"

@@ -9,18 +9,18 @@
 #include "app/audio/sound_device_access.h"
 #include "tests/app/phone_fixture.h"
 
-class FakeSoundDevices : public SoundDeviceAccess {
+class FakeSoundDevices : public app::SoundDeviceAccess {
 public:
     std::vector<sua::SndDevInfo> List() override { return devices; }
-    SoundDevicePair Current() override { return in_use; }
-    void Use(SoundDevicePair chosen) override {
+    app::SoundDevicePair Current() override { return in_use; }
+    void Use(app::SoundDevicePair chosen) override {
         uses.push_back(chosen);
         in_use = chosen;
     }
 
     std::vector<sua::SndDevInfo> devices;
-    SoundDevicePair in_use;
-    std::vector<SoundDevicePair> uses;
+    app::SoundDevicePair in_use;
+    std::vector<app::SoundDevicePair> uses;
 };
 
 class AudioPhoneTest : public PhoneTest {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace app;
+
 std::vector<int> DevicesOf(const std::vector<SoundDeviceRow>& rows) {
     std::vector<int> devices;
     for (const SoundDeviceRow& row : rows) devices.push_back(row.device);

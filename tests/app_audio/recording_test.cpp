@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace app;
+
 namespace fs = std::filesystem;
 using RecordingTest = AudioPhoneTest;
 

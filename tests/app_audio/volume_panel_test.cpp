@@ -7,9 +7,16 @@
 #include "tests/app_audio/audio_phone_fixture.h"
 #include "uikit/combo.h"
 
+// Beside the type, where the test macros look for it.
+namespace app {
+
 bool operator==(const SoundDevicePair& a, const SoundDevicePair& b) {
     return a.capture == b.capture && a.playback == b.playback;
 }
+
+}  // namespace app
+
+using namespace app;
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 namespace {
 
+using namespace app;
 using namespace sua::test;
 
 constexpr unsigned kRtpPort = 23000;

@@ -15,6 +15,8 @@
 #include "resources/carried_files.h"
 #include "tests/sip/loopback_engine.h"
 
+using namespace app;
+
 void GuiQueue::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> hold(lock_);
     work_.push_back(std::move(work));

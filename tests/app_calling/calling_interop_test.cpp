@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace app;
+
 constexpr unsigned kRtpPort = 25000;
 
 class CallingInteropTest : public CallingFixture {

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace app;
+
 TEST(FormatDurationTest, HoursMinutesSeconds) {
     const std::pair<int, const char*> cases[] = {
         {0, "00:00:00"}, {65, "00:01:05"}, {3725, "01:02:05"}, {360000, "100:00:00"},

@@ -35,6 +35,8 @@
 
 namespace {
 
+using namespace app;
+
 constexpr int kCiEpisodes = 25;
 constexpr int kStepsPerEpisode = 24;
 constexpr int kMaxFarCalls = 5;

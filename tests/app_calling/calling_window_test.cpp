@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace app;
 using namespace sua::test;
 
 constexpr int kSipPort = 24000;

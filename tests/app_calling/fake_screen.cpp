@@ -2,6 +2,8 @@
 
 #include "app/calling/lines.h"
 
+using namespace app;
+
 FakeScreen::FakeScreen() {
     for (const char* name : {"line_1", "line_2", "line_3", "edit_dialnum", "stat_callout", "stat_callin",
                              "stat_callin_tag", "stat_inter", "btn_dial", "btn_hang", "btn_connect",

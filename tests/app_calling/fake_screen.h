@@ -18,7 +18,7 @@ struct FakeControl {
     int progress = -1;
 };
 
-class FakeScreen final : public CallScreen {
+class FakeScreen final : public app::CallScreen {
 public:
     // The controls calling uses, with the English layout's skin texts.
     FakeScreen();

@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace app;
 using sua::test::PeerProcess;
 
 constexpr int kPeerRtpPorts = 32;  // an RTP and RTCP pair for each of 16 calls

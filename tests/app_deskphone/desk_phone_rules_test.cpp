@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace app;
+
 constexpr const char* kOwnAddress = "<sip:100@127.0.0.1:5070>";
 
 sua::CallInfo Call(sua::CallId id, const std::string& local, const std::string& remote) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace app;
 using Texts = std::vector<std::string>;
 using DirectoryPanelTest = PanelsTest;
 

@@ -28,6 +28,8 @@
 
 namespace {
 
+using namespace app;
+
 struct Look {
     int lang;
     const char* language;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace app;
 using Texts = std::vector<std::string>;
 using HistoryPanelTest = PanelsTest;
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace app;
+
 std::string Quoted(const std::string& text) { return "'" + QuoteText(text) + "'"; }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace app;
+
 struct ShownItem {
     unsigned id;
     std::string text;

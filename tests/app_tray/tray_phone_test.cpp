@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace app;
 using uikit::headless::MenuCall;
 
 class TrayPhoneTest : public AccountPhoneTest {

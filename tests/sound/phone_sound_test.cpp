@@ -30,6 +30,8 @@
 
 namespace {
 
+using namespace app;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using sound_test::FramesOfTone;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace app;
+
 constexpr const char* kSchema =
     "CREATE TABLE account (desk_answer_type NUMERIC, phone_type NUMERIC, reg_disp_name TEXT, "
     "reg_isp TEXT, is_default NUMERIC, is_enable NUMERIC, reg_pwd TEXT, reg_timeout TEXT, "

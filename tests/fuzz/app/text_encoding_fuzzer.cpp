@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace app;
+
 size_t Utf16Units(const std::string& valid_utf8) {
     size_t units = 0;
     for (unsigned char byte : valid_utf8) {

@@ -9,6 +9,8 @@
 #include "app/accounts/account_form_fields.h"
 #include "app/accounts/account_registration.h"
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t cut = input.find('\0');

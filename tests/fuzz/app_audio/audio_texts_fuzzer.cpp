@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace app;
+
 // Splits the input at NUL bytes.
 std::vector<std::string> Fields(const uint8_t* data, size_t size) {
     std::vector<std::string> fields(1);

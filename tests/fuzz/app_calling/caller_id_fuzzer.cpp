@@ -7,6 +7,8 @@
 #include "app/calling/caller_id.h"
 #include "app/calling/dialling.h"
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string number = CallerNumber(text);

@@ -6,6 +6,8 @@
 
 #include "app/calling/sip_uri_match.h"
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t half = text.size() / 2;

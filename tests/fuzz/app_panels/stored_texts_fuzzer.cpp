@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace app;
+
 sqlite3* MemoryDatabase() {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);

@@ -10,6 +10,8 @@
 #include "app/shell/popup_menus.h"
 #include "app/store/text_encoding.h"
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::array<AccountSlot, ACCOUNT_SLOT_COUNT> slots;
