@@ -14,7 +14,7 @@ SystemSettings g_settings;
 std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
 bool g_accountsLoaded = false;
 int g_defaultAccount = -1;
-std::array<int, kLineCount> g_lineCallIds = {-1, -1, -1};
+std::array<int, LINE_COUNT> g_lineCallIds = {-1, -1, -1};
 std::array<LineRecord, LINE_COUNT> g_lines;
 int g_currentLine = 0;
 bool g_callWaiting = false;

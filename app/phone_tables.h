@@ -23,8 +23,7 @@ struct AccountSlot;
 struct LineRecord;
 struct SystemSettings;
 
-constexpr int kLineCount = 3;
-constexpr int LINE_COUNT = kLineCount;
+constexpr int LINE_COUNT = 3;
 constexpr size_t ACCOUNT_SLOT_COUNT = 3;
 
 // --- The window, written by app/shell/startup.cpp ---
@@ -55,16 +54,13 @@ extern bool g_accountsLoaded;
 extern int g_defaultAccount;
 
 // --- Lines and calls ---
-// Engine call id on each line; -1 when the line is free. Written by app/calling/lines.cpp;
-// call_events.cpp and dialling.cpp still set a line's id.
-extern std::array<int, kLineCount> g_lineCallIds;
-// One record per line, beside the line's call id. Written by app/calling/lines.cpp;
-// call_events.cpp and dialling.cpp still set a record's fields.
+// Engine call id on each line; -1 when the line is free. Written by app/calling/lines.cpp.
+extern std::array<int, LINE_COUNT> g_lineCallIds;
+// One record per line, beside the line's call id. Written by app/calling/lines.cpp.
 extern std::array<LineRecord, LINE_COUNT> g_lines;
 // Index 0..2 of the current line. Written by app/calling/lines.cpp.
 extern int g_currentLine;
-// A call waits on a line that is not current. Written by app/calling/lines.cpp;
-// call_events.cpp sets it when it parks a call.
+// A call waits on a line that is not current. Written by app/calling/lines.cpp.
 extern bool g_callWaiting;
 // Engine player id of the ring file; -1 when it is not playing.
 // Written by app/calling/ring_player.cpp.
@@ -74,8 +70,7 @@ extern int g_keyToneSlot;
 extern sua::MediaPort* g_keyTonePort;
 
 // --- Desk phone ---
-// Id of the intercom call; -1 when there is none. Written by app/calling/intercom_call.cpp;
-// desk_phone_bridge.cpp still clears it before a new one.
+// Id of the intercom call; -1 when there is none. Written by app/calling/intercom_call.cpp.
 extern sua::CallId g_intercomCallId;
 // The outside call was answered / the desk phone answered the intercom call.
 // Written by app/calling/desk_phone_bridge.cpp.

@@ -59,19 +59,16 @@ void RingOnCurrentLine(int index, const CallReport& report, const std::string& n
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", true);
     // Stored before the 180 goes out, so the early state it causes belongs to this line.
-    g_lineCallIds[static_cast<size_t>(index)] = report.call;
+    PutCallOnLine(index, report.call);
     PlayRing(true);
     sua::call_answer(report.call, kRinging);
 }
 
 void ParkOnFreeLine(int index, const CallReport& report, const std::string& number) {
-    g_lineCallIds[static_cast<size_t>(index)] = report.call;
-    LineRecord& record = g_lines[static_cast<size_t>(index)];
-    record.status = Screen().Text("uistr_call_incoming");
-    record.number = AnsiToWide(number);
+    ParkCallOnLine(index, report.call, Screen().Text("uistr_call_incoming"), AnsiToWide(number));
     SetLineIcon(index + 1, LINE_ACTIVE);
     sua::call_answer(report.call, kRinging);
-    g_callWaiting = true;
+    MarkCallWaiting();
     Announce("uistr_call_callin", AnsiToWide(number));
 }
 
@@ -221,11 +218,11 @@ void OnCallState(const CallReport& report) {
         OnStateOfCallOfNoLine(report);
         return;
     }
-    if (IsCurrentLineCall(report.call)) g_lines[static_cast<size_t>(g_currentLine)].state = report.info.state;
+    if (IsCurrentLineCall(report.call)) RecordLineState(g_currentLine, report.info.state);
     const std::string status = ApplyState(report);
     if (!IsCurrentLineCall(report.call)) return;
     Screen().SetText("stat_callout", status);
-    g_lines[static_cast<size_t>(g_currentLine)].status = status;
+    RecordLineStatus(g_currentLine, status);
 }
 
 void OnCallMediaState(const CallReport& report) {

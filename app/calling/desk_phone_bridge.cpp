@@ -68,7 +68,7 @@ void AskToRingDeskPhoneAgain(const std::string& desk_address) {
 }
 
 void OnIntercomEnded(const sua::CallInfo& intercom) {
-    g_intercomCallId = -1;
+    ForgetEndedIntercomCall();
     if (g_deskAnswered) {
         g_deskAnswered = false;
         if (const sua::CallId outside = CurrentLineCall(); g_remoteAnswered && outside != -1)

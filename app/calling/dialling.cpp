@@ -46,10 +46,11 @@ void ApplyDialBoxEdit(const DialBoxEdit& edit) {
 // Answers the current line's call unless it is already talking, already answered or is one the
 // phone placed (an outgoing call cannot be answered).
 bool AnswerCurrentLine() {
-    LineRecord& record = g_lines[static_cast<size_t>(g_currentLine)];
+    const LineRecord& record = g_lines[static_cast<size_t>(g_currentLine)];
     if (record.state == sua::INV_STATE_CONFIRMED || record.placed_here || record.answered_here) return true;
-    record.answered_here = sua::call_answer(CurrentLineCall(), kAnswerOk) == sua::SUCCESS;
-    return record.answered_here;
+    const bool answered = sua::call_answer(CurrentLineCall(), kAnswerOk) == sua::SUCCESS;
+    MarkCallAnsweredHere(g_currentLine, answered);
+    return answered;
 }
 
 bool PlaceCall(const std::string& number, std::string* destination) {
@@ -63,8 +64,8 @@ bool PlaceCall(const std::string& number, std::string* destination) {
     sua::CallId call = sua::INVALID_ID;
     const bool placed = sua::call_make_call(account.acc_id, *destination, 0, user_data, &call) == sua::SUCCESS;
     if (placed) {
-        g_lineCallIds[static_cast<size_t>(g_currentLine)] = call;
-        g_lines[static_cast<size_t>(g_currentLine)].placed_here = true;
+        PutCallOnLine(g_currentLine, call);
+        MarkCallPlacedHere(g_currentLine);
     }
     return placed;
 }
@@ -145,7 +146,7 @@ void HangUp() {
         return;
     }
     sua::call_hangup(call, 0);
-    g_lineCallIds[static_cast<size_t>(g_currentLine)] = -1;
+    PutCallOnLine(g_currentLine, -1);
     SetLineIcon(g_currentLine + 1, LINE_IDLE);
     Screen().Show("btn_dial", true);
     Screen().Show("btn_hang", false);

@@ -42,6 +42,8 @@ bool IsRetiredIntercomCall(sua::CallId call) { return g_retiredIntercomCalls.cou
 
 void ForgetRetiredIntercomCall(sua::CallId call) { g_retiredIntercomCalls.erase(call); }
 
+void ForgetEndedIntercomCall() { g_intercomCallId = -1; }
+
 void ResetIntercomCalls() {
     g_intercomCallId = -1;
     g_retiredIntercomCalls.clear();

@@ -25,6 +25,8 @@ void HangUpIntercomCall();
 void RetireIntercomCall();
 bool IsRetiredIntercomCall(sua::CallId call);
 void ForgetRetiredIntercomCall(sua::CallId call);
+// The engine reported the intercom call's end.
+void ForgetEndedIntercomCall();
 // No intercom call, current or retired (a new start).
 void ResetIntercomCalls();
 

@@ -95,6 +95,25 @@ void ShowLineState(int index) {
 
 }  // namespace
 
+void PutCallOnLine(int index, sua::CallId call) { g_lineCallIds[static_cast<size_t>(index)] = call; }
+
+void ParkCallOnLine(int index, sua::CallId call, const std::string& status, const std::string& number) {
+    PutCallOnLine(index, call);
+    LineRecord& record = g_lines[static_cast<size_t>(index)];
+    record.status = status;
+    record.number = number;
+}
+
+void MarkCallWaiting() { g_callWaiting = true; }
+
+void MarkCallPlacedHere(int index) { g_lines[static_cast<size_t>(index)].placed_here = true; }
+
+void MarkCallAnsweredHere(int index, bool answered) { g_lines[static_cast<size_t>(index)].answered_here = answered; }
+
+void RecordLineState(int index, int state) { g_lines[static_cast<size_t>(index)].state = state; }
+
+void RecordLineStatus(int index, const std::string& status) { g_lines[static_cast<size_t>(index)].status = status; }
+
 bool AnyLineBusy() {
     for (int id : g_lineCallIds)
         if (id != -1) return true;

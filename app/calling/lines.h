@@ -29,6 +29,19 @@ int FindLineOfCall(sua::CallId call);
 sua::CallId CurrentLineCall();
 bool IsCurrentLineCall(sua::CallId call);
 
+// What the line tables hold, changed only through these. index is 0..2.
+// The line holds the call (-1: none); its reports from now on belong to the line.
+void PutCallOnLine(int index, sua::CallId call);
+// A call parked on a line that is not current: what the line shows when it becomes current.
+void ParkCallOnLine(int index, sua::CallId call, const std::string& status, const std::string& number);
+// A call waits on a line that is not current.
+void MarkCallWaiting();
+void MarkCallPlacedHere(int index);
+void MarkCallAnsweredHere(int index, bool answered);
+// The last state and status text of the line's call.
+void RecordLineState(int index, int state);
+void RecordLineStatus(int index, const std::string& status);
+
 // line is 1..3; any other number changes nothing. LINE_IDLE also frees the line.
 void SetLineIcon(int line, LineIcon state);
 void SetLineLabel(int line);

@@ -3,7 +3,9 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -218,8 +220,11 @@ TEST_F(MediaEngine, CarriesToneAndDigitsBetweenTwoStreams) {
     sf_readf_short(recorded, samples.data(), info.frames);
     sf_close(recorded);
     fs::remove_all(pattern);
-    ASSERT_GT(samples.size(), 16000u * 4 / 10);
-    std::vector<int16_t> middle(samples.begin() + 3200, samples.begin() + 6400);
+    // The tone reaches the recording once the receiver's jitter buffer has filled, later on a
+    // busy machine: 200 ms are measured from 40 ms after it starts.
+    const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 500; });
+    ASSERT_GE(samples.end() - onset, 640 + 3200);
+    std::vector<int16_t> middle(onset + 640, onset + 640 + 3200);
     EXPECT_GT(media_test::energy_share(middle, 770, 16000), 0.25);
     EXPECT_GT(media_test::energy_share(middle, 1336, 16000), 0.25);
 }
