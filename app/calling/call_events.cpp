@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/calling/call_history_rows.h"
-#include "app/calling/call_screen.h"
 #include "app/screen.h"
 #include "app/calling/caller_id.h"
 #include "app/accounts/default_account.h"

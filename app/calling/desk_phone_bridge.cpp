@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/calling/call_screen.h"
 #include "app/accounts/default_account.h"
 #include "app/calling/intercom_call.h"
 #include "app/calling/lines.h"

@@ -4,7 +4,6 @@
 
 #include "app/accounts/account_slots.h"
 #include "app/calling/call_history_rows.h"
-#include "app/calling/call_screen.h"
 #include "app/screen.h"
 #include "app/store/database.h"
 #include "app/accounts/default_account.h"

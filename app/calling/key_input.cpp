@@ -1,6 +1,6 @@
 #include "app/calling/key_input.h"
 
-#include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/calling/dial_box.h"
 #include "app/calling/dialling.h"
 

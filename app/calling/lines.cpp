@@ -1,6 +1,5 @@
 #include "app/calling/lines.h"
 
-#include "app/calling/call_screen.h"
 #include "app/screen.h"
 #include "app/audio/recorder_wiring.h"
 #include "app/calling/ring_player.h"

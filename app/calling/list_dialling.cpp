@@ -1,6 +1,6 @@
 #include "app/calling/list_dialling.h"
 
-#include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/calling/dialling.h"
 #include "app/calling/lines.h"
 

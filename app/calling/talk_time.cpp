@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/calling/call_screen.h"
+#include "app/screen.h"
 #include "app/calling/lines.h"
 #include "app/skin_pattern.h"
 #include "sua/sua.h"

@@ -1,7 +1,7 @@
 // The calling code's screen on the main window: controls by name through its paint manager.
 #pragma once
 
-#include "app/calling/call_screen.h"
+#include "app/screen.h"
 
 namespace app {
 

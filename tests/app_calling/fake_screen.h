@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/calling/call_screen.h"
+#include "app/screen.h"
 
 struct FakeControl {
     std::string text;
