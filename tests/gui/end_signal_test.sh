@@ -6,13 +6,9 @@
 set -euo pipefail
 phone=$1
 template=$2
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
-done
-
 source "$(dirname "$0")/../virtual_display.sh"
 source "$(dirname "$0")/phone_windows.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+require_tools Xvfb xdotool sqlite3
 
 start_display_session
 

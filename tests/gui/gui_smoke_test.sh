@@ -5,13 +5,9 @@
 set -euo pipefail
 phone=$1
 shots=$2
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
-done
-
 source "$(dirname "$0")/../virtual_display.sh"
 source "$(dirname "$0")/phone_windows.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+require_tools Xvfb xdotool import
 
 start_display_session
 export XDG_DATA_HOME="$work/data"

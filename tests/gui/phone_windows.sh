@@ -2,6 +2,16 @@
 #   find_dialog <pid>           a visible window of the phone other than $window, with some size
 #   answer_yes <window>         clicks the right-hand button of a yes/no box: Yes
 #   wait_for_main_window <pid>  prints the main window's id once it shows (empty after 30 s)
+#   require_tools <tool>...     skips the test (status 77) where a tool is missing
+#   fail <words>                ends the test as failed
+
+require_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
+  done
+}
+
+fail() { echo "FAIL: $*"; exit 1; }
 
 find_dialog() {
   for candidate in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
