@@ -46,14 +46,29 @@ Status CallEngine::send_reinvite(CallRecord& call, const osip_message_t* challen
     } else {
         call.reinvite.auth_tried = false;
     }
-    const Status status = signalling_.send_request(
-        std::move(invite), response_handler(call, &CallEngine::on_reinvite_response));
+    const Status status = signalling_.send_request(std::move(invite), reinvite_response_handler(call));
     if (status != SUCCESS) {
         call.media.local_hold = call.reinvite.hold_before;
         return status;
     }
     call.reinvite.pending = true;
     return SUCCESS;
+}
+
+// A 2xx is acknowledged even when the call ended meanwhile (the engine's BYE crossed it) or is
+// gone: unacknowledged, the peer would repeat it for half a minute.
+ClientCallback CallEngine::reinvite_response_handler(const CallRecord& call) {
+    ClientCallback to_call = response_handler(call, &CallEngine::on_reinvite_response);
+    return [this, id = call.id, generation = call.generation, dialog = call.dialog,
+            to_call = std::move(to_call)](const ClientEvent& event) {
+        const CallRecord* target = find(id);
+        const bool live = target && target->generation == generation && target->state != INV_STATE_DISCONNECTED;
+        if (!live && event.status >= 200 && event.status < 300 && event.response) {
+            acknowledge(dialog, *event.response);
+            return;
+        }
+        to_call(event);
+    };
 }
 
 void CallEngine::on_reinvite_response(CallRecord& call, const ClientEvent& event) {

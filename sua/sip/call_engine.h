@@ -87,6 +87,8 @@ private:
     void on_invite_answered(CallRecord& call, const osip_message_t& response);
     void send_cancel(CallRecord& call);
     void send_ack(CallRecord& call, const osip_message_t& response);
+    // Acknowledges a 2xx within the dialog; the ACK's text, for repeating it.
+    std::string acknowledge(const Dialog& dialog, const osip_message_t& response);
     void end_forked_dialog(CallRecord& call, const osip_message_t& response);
 
     // invite_server.cpp
@@ -100,6 +102,7 @@ private:
 
     // call_dialog_requests.cpp
     Status send_reinvite(CallRecord& call, const osip_message_t* challenge);
+    ClientCallback reinvite_response_handler(const CallRecord& call);
     void on_reinvite_response(CallRecord& call, const ClientEvent& event);
     void on_reinvite(CallRecord& call, ServerTransaction transaction,
                      const osip_message_t& request);

@@ -128,11 +128,15 @@ void CallEngine::send_cancel(CallRecord& call) {
 }
 
 void CallEngine::send_ack(CallRecord& call, const osip_message_t& response) {
-    const long long cseq = cseq_of(response);
-    call.ack_cseq = cseq;
-    call.ack_text = write_request(call.dialog, {"ACK", call.dialog.remote_target, "",
-                                                static_cast<uint32_t>(cseq), ""});
-    if (MessagePtr ack = parse_message(call.ack_text)) signalling_.send_ack(std::move(ack));
+    call.ack_cseq = cseq_of(response);
+    call.ack_text = acknowledge(call.dialog, response);
+}
+
+std::string CallEngine::acknowledge(const Dialog& dialog, const osip_message_t& response) {
+    const auto cseq = static_cast<uint32_t>(cseq_of(response));
+    std::string text = write_request(dialog, {"ACK", dialog.remote_target, "", cseq, ""});
+    if (MessagePtr ack = parse_message(text)) signalling_.send_ack(std::move(ack));
+    return text;
 }
 
 // A forking proxy let a second callee answer: its dialog is acknowledged, so that it stops
@@ -146,11 +150,7 @@ void CallEngine::end_forked_dialog(CallRecord& call, const osip_message_t& respo
     }
     Dialog fork = call.dialog;
     complete_from_response(fork, response);
-    const uint32_t invite_cseq = static_cast<uint32_t>(cseq_of(response));
-    const std::string ack_text =
-        write_request(fork, {"ACK", fork.remote_target, "", invite_cseq, ""});
-    call.forked_acks.emplace(tag, ack_text);
-    if (MessagePtr ack = parse_message(ack_text)) signalling_.send_ack(std::move(ack));
+    call.forked_acks.emplace(tag, acknowledge(fork, response));
     const RequestText bye{"BYE", fork.remote_target, "", ++fork.local_cseq, ""};
     if (MessagePtr request = parse_message(write_request(fork, bye))) {
         signalling_.send_request(std::move(request), [](const ClientEvent&) {});

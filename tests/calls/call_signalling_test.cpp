@@ -501,6 +501,28 @@ TEST_F(CallSignallingTest, HoldAndUnholdSendReinvites) {
     }
 }
 
+// Every 2xx to an INVITE is acknowledged (RFC 3261 section 13.2.2.4), also the answer to a
+// re-INVITE that the engine's own BYE crossed, after the call has ended.
+TEST_F(CallSignallingTest, AnswerToAReinviteThatTheByeCrossedIsAcknowledged) {
+    PeerDialog dialog;
+    const CallId call = answered_call(&dialog);
+    ASSERT_EQ(call_set_hold(call), SUCCESS);
+    const std::string reinvite = receive_starting(peer, "INVITE ");
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string bye = receive_starting(peer, "BYE ");
+    ASSERT_FALSE(bye.empty());
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
+    peer.send(respond(reinvite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101", "a=recvonly\r\n")),
+              port);
+    const std::string ack = receive_starting(peer, "ACK ");
+    ASSERT_FALSE(ack.empty());
+    std::string cseq = header_value(reinvite, "CSeq");
+    cseq.replace(cseq.find("INVITE"), 6, "ACK");
+    EXPECT_EQ(header_value(ack, "CSeq"), cseq);
+    EXPECT_EQ(header_value(ack, "Call-ID"), dialog.call_id);
+}
+
 TEST_F(CallSignallingTest, PeerHoldsAndResumesTheCall) {
     PeerDialog dialog;
     const CallId call = answered_call(&dialog);
