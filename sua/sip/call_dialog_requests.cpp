@@ -64,7 +64,7 @@ ClientCallback CallEngine::reinvite_response_handler(const CallRecord& call) {
         const CallRecord* target = find(id);
         const bool live = target && target->generation == generation && target->state != INV_STATE_DISCONNECTED;
         if (!live && event.status >= 200 && event.status < 300 && event.response) {
-            acknowledge(dialog, *event.response);
+            late_acks_.remember(dialog.call_id, cseq_of(*event.response), acknowledge(dialog, *event.response));
             return;
         }
         to_call(event);

@@ -311,6 +311,9 @@ void CallEngine::on_stray_response(const osip_message_t& response) {
         }
         return;
     }
+    if (const std::string* ack_text = late_acks_.find(call_id_of(response), cseq_of(response))) {
+        if (MessagePtr ack = parse_message(*ack_text)) signalling_.send_ack(std::move(ack));
+    }
 }
 
 }  // namespace sua::sip

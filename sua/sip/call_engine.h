@@ -12,6 +12,7 @@
 #include "sua/sip/call_media.h"
 #include "sua/sip/call_record.h"
 #include "sua/sip/call_signalling.h"
+#include "sua/sip/late_acks.h"
 
 namespace sua::sip {
 
@@ -114,6 +115,7 @@ private:
     unsigned max_calls_;
     unsigned next_generation_ = 1;
     std::array<std::unique_ptr<CallRecord>, MAX_CALLS_LIMIT> calls_;
+    LateAcks late_acks_;
 };
 
 }  // namespace sua::sip

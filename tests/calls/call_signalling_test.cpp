@@ -513,14 +513,18 @@ TEST_F(CallSignallingTest, AnswerToAReinviteThatTheByeCrossedIsAcknowledged) {
     ASSERT_FALSE(bye.empty());
     peer.send(respond(bye, 200, "OK", peer.port()), port);
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
-    peer.send(respond(reinvite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101", "a=recvonly\r\n")),
-              port);
+    const std::string answer =
+        respond(reinvite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101", "a=recvonly\r\n"));
+    peer.send(answer, port);
     const std::string ack = receive_starting(peer, "ACK ");
     ASSERT_FALSE(ack.empty());
     std::string cseq = header_value(reinvite, "CSeq");
     cseq.replace(cseq.find("INVITE"), 6, "ACK");
     EXPECT_EQ(header_value(ack, "CSeq"), cseq);
     EXPECT_EQ(header_value(ack, "Call-ID"), dialog.call_id);
+    // The peer missed the ACK and repeats its 2xx, now with no transaction and no call left.
+    peer.send(answer, port);
+    EXPECT_EQ(header_value(receive_starting(peer, "ACK "), "CSeq"), cseq);
 }
 
 TEST_F(CallSignallingTest, PeerHoldsAndResumesTheCall) {
