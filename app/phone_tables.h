@@ -37,9 +37,7 @@ extern uikit::CPaintManagerUI* g_paintManager;
 // Process-wide connection, nullptr when the database could not be opened.
 // Written by app/store/database.cpp.
 extern sqlite3* g_db;
-// The settings row of table `system`. Written by app/store/system_settings.cpp; the volume
-// sliders (app/audio/sound_levels.cpp) and the advanced form (app/accounts/advanced_settings.cpp)
-// still set their own fields.
+// The settings row of table `system`. Written by app/store/system_settings.cpp.
 extern SystemSettings g_settings;
 
 // --- Accounts ---
