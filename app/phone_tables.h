@@ -36,21 +36,17 @@ extern uikit::CPaintManagerUI* g_paintManager;
 // Process-wide connection, nullptr when the database could not be opened.
 // Written by app/store/database.cpp.
 extern sqlite3* g_db;
-// The settings row of table `system`. Written by app/store/system_settings.cpp; the volume
-// sliders (app/audio/sound_levels.cpp) and the advanced form (app/accounts/advanced_settings.cpp)
-// still set their own fields.
+// The settings row of table `system`. Written by app/store/system_settings.cpp.
 extern SystemSettings g_settings;
 
 // --- Accounts ---
-// Written by app/accounts/account_slots.cpp; the account form, deletion, registration and
-// default choice (app/accounts/) still change slots in place.
+// Written by app/accounts/account_slots.cpp.
 extern std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;
 // Whether LoadAccountSlots has read the table; until then the stored rows must not be replaced.
 // Written by app/accounts/account_slots.cpp.
 extern bool g_accountsLoaded;
 // Slot of the default account, -1 for none. After the default slot was deleted with no enabled
-// slot left it keeps the index of that emptied slot. Written by app/accounts/default_account.cpp;
-// account_form.cpp, account_delete.cpp and account_registration.cpp still set it.
+// slot left it keeps the index of that emptied slot. Written by app/accounts/default_account.cpp.
 extern int g_defaultAccount;
 
 // --- Lines and calls ---

@@ -16,13 +16,13 @@ constexpr unsigned kDeleteDelayMs = 100;
 // After the default was deleted: the chosen slot is flagged and added to the engine afresh.
 void RegisterNewDefault() {
     const size_t next = SlotForNewDefault();
-    AccountSlot& slot = g_accounts[next];
+    const AccountSlot& slot = g_accounts[next];
     if (!slot.is_enable) return;
-    slot.is_default = true;
+    FlagAccountDefault(next);
     if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
-    slot.acc_id = AddSipAccount(slot);
-    if (slot.acc_id != -1) g_defaultAccount = static_cast<int>(next);
-    slot.status = SkinText(kStatusRegistering);
+    SetAccountEngineId(next, AddSipAccount(slot));
+    if (slot.acc_id != -1) SetDefaultAccount(next);
+    SetAccountStatus(next, SkinText(kStatusRegistering));
 }
 
 }  // namespace
@@ -43,10 +43,11 @@ void OnDeleteAccountTick(CMainDlgWnd& window) {
 void DeleteSelectedAccount() {
     const int selected = SelectedRowSlot("acnt_list");
     if (selected < 0) return;
-    AccountSlot& slot = g_accounts[static_cast<size_t>(selected)];
+    const auto index = static_cast<size_t>(selected);
+    const AccountSlot& slot = g_accounts[index];
     const bool was_default = slot.is_default;
     if (slot.acc_id != -1) sua::acc_del(slot.acc_id);
-    slot = AccountSlot{};
+    EmptyAccountSlot(index);
     SelectListRow("acnt_list", 0);
     if (was_default) RegisterNewDefault();
 }

@@ -69,9 +69,9 @@ int SlotToSave(const CMainDlgWnd& window) {
     if (IsEditMode(window)) {
         const int slot = SelectedRowSlot("acnt_list");
         if (slot < 0) return -1;
-        AccountSlot& edited = g_accounts[static_cast<size_t>(slot)];
+        const AccountSlot& edited = g_accounts[static_cast<size_t>(slot)];
         if (edited.acc_id != -1) sua::acc_del(edited.acc_id);
-        edited.acc_id = -1;
+        SetAccountEngineId(static_cast<size_t>(slot), -1);
         return slot;
     }
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
@@ -80,7 +80,8 @@ int SlotToSave(const CMainDlgWnd& window) {
     return -1;
 }
 
-void StoreForm(AccountSlot& slot, const AccountFormFields& fields, bool desk_phone) {
+// The slot with the form's values; what the form does not show stays as it was.
+AccountSlot SlotFromForm(AccountSlot slot, const AccountFormFields& fields, bool desk_phone) {
     if (desk_phone) {
         const uikit::CComboUI* combo = DeskAnswerList();
         slot.desk_answer_type = combo && combo->GetCurSel() != 0;
@@ -95,18 +96,19 @@ void StoreForm(AccountSlot& slot, const AccountFormFields& fields, bool desk_pho
     slot.is_enable = IsOptionSelected("acnt_enabled");
     slot.phone_type = desk_phone;
     slot.registered = false;
+    return slot;
 }
 
 void AddSavedSlot(size_t index) {
-    AccountSlot& slot = g_accounts[index];
+    const AccountSlot& slot = g_accounts[index];
     if (!slot.is_enable) {
-        slot.acc_id = -1;
-        slot.status = SkinText(kStatusDisabled);
+        SetAccountEngineId(index, -1);
+        SetAccountStatus(index, SkinText(kStatusDisabled));
         return;
     }
-    slot.acc_id = AddSipAccount(slot);
-    if (slot.acc_id != -1 && slot.is_default) g_defaultAccount = static_cast<int>(index);
-    slot.status = SkinText(kStatusRegistering);
+    SetAccountEngineId(index, AddSipAccount(slot));
+    if (slot.acc_id != -1 && slot.is_default) SetDefaultAccount(index);
+    SetAccountStatus(index, SkinText(kStatusRegistering));
 }
 
 // The form of a new account: usual port and interval, enabled soft phone.
@@ -188,8 +190,9 @@ bool SaveAccountForm(CMainDlgWnd& window) {
     const int selected_row = IsEditMode(window) ? SelectedRow("acnt_list") : 0;
     const int slot = SlotToSave(window);
     if (slot < 0) return true;
-    StoreForm(g_accounts[static_cast<size_t>(slot)], fields, desk_phone);
-    AddSavedSlot(static_cast<size_t>(slot));
+    const auto index = static_cast<size_t>(slot);
+    ReplaceAccountSlot(index, SlotFromForm(g_accounts[index], fields, desk_phone));
+    AddSavedSlot(index);
     FillAccountList();
     SelectListRow("acnt_list", selected_row);
     if (desk_phone && ListRowCount("acnt_list") != 1) return true;

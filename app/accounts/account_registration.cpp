@@ -52,37 +52,42 @@ std::string_view RegStatusLabel(int status, bool enabled) {
 }
 
 void RegisterLoadedSlot(size_t k) {
-    AccountSlot& slot = g_accounts[k];
-    slot.registered = false;
+    const AccountSlot& slot = g_accounts[k];
+    MarkAccountRegistered(k, false);
     if (slot.is_enable) {
-        slot.acc_id = AddSipAccount(slot);
-        if (slot.is_default) g_defaultAccount = static_cast<int>(k);
-        slot.status = SkinText(kStatusRegistering);
+        SetAccountEngineId(k, AddSipAccount(slot));
+        if (slot.is_default) SetDefaultAccount(k);
+        SetAccountStatus(k, SkinText(kStatusRegistering));
     } else {
-        slot.acc_id = -1;
-        slot.status = SkinText(kStatusDisabled);
+        SetAccountEngineId(k, -1);
+        SetAccountStatus(k, SkinText(kStatusDisabled));
     }
 }
 
 void OnRegState(const sua::AccInfo& info) {
     if (info.status == 0) return;
-    for (AccountSlot& slot : g_accounts) {
+    for (size_t k = 0; k < ACCOUNT_SLOT_COUNT; ++k) {
+        const AccountSlot& slot = g_accounts[k];
         // The id may have gone to another account since the report was made.
         if (slot.reg_srv.empty() || slot.acc_id != info.id || SipAccountConfig(slot).id != info.acc_uri) continue;
-        slot.registered = info.status == 200;
+        MarkAccountRegistered(k, info.status == 200);
         const std::string_view label = RegStatusLabel(info.status, slot.is_enable);
-        if (label == kStatusRetryCode) slot.status = FillSkinPattern(SkinText(label), std::to_string(info.status));
-        else if (!label.empty()) slot.status = SkinText(label);
+        if (label == kStatusRetryCode) {
+            SetAccountStatus(k, FillSkinPattern(SkinText(label), std::to_string(info.status)));
+        } else if (!label.empty()) {
+            SetAccountStatus(k, SkinText(label));
+        }
         return;
     }
 }
 
 void OnReregisterTick() {
     if (DefaultAccountIsDeskPhone()) return;
-    for (AccountSlot& slot : g_accounts) {
+    for (size_t k = 0; k < ACCOUNT_SLOT_COUNT; ++k) {
+        const AccountSlot& slot = g_accounts[k];
         if (slot.reg_srv.empty() || !slot.is_enable || slot.registered || slot.acc_id == -1) continue;
         sua::acc_del(slot.acc_id);
-        slot.acc_id = AddSipAccount(slot);
+        SetAccountEngineId(k, AddSipAccount(slot));
     }
 }
 

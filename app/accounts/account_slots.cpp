@@ -1,5 +1,7 @@
 #include "app/accounts/account_slots.h"
 
+#include <utility>
+
 #include "app/store/database.h"
 #include "app/store/text_encoding.h"
 #include "sua/log.h"
@@ -72,6 +74,26 @@ bool NoAccountConfigured() {
         if (IsConfigured(slot)) return false;
     }
     return true;
+}
+
+void ReplaceAccountSlot(size_t slot, const AccountSlot& account) { g_accounts[slot] = account; }
+
+void EmptyAccountSlot(size_t slot) { g_accounts[slot] = AccountSlot{}; }
+
+void SetAccountEngineId(size_t slot, int acc_id) { g_accounts[slot].acc_id = acc_id; }
+
+void MarkAccountRegistered(size_t slot, bool registered) {
+    g_accounts[slot].registered = registered;
+}
+
+void SetAccountStatus(size_t slot, std::string status) {
+    g_accounts[slot].status = std::move(status);
+}
+
+void FlagAccountDefault(size_t slot) { g_accounts[slot].is_default = true; }
+
+void ClearAccountDefaultFlags() {
+    for (AccountSlot& account : g_accounts) account.is_default = false;
 }
 
 }  // namespace app

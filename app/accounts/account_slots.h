@@ -41,4 +41,15 @@ void LoadAccountSlots(const std::function<void(size_t slot)>& on_slot_loaded);
 void SaveAccountSlots();
 bool NoAccountConfigured();
 
+// The changes the rest of the phone makes to a slot; no other file writes the slots.
+void ReplaceAccountSlot(size_t slot, const AccountSlot& account);
+void EmptyAccountSlot(size_t slot);
+// The engine account id, -1 when the slot is not in the engine.
+void SetAccountEngineId(size_t slot, int acc_id);
+void MarkAccountRegistered(size_t slot, bool registered);
+void SetAccountStatus(size_t slot, std::string status);
+// Sets the slot's default flag; the other slots keep theirs.
+void FlagAccountDefault(size_t slot);
+void ClearAccountDefaultFlags();
+
 }  // namespace app

@@ -47,13 +47,13 @@ void FillAdvancedSettings() {
 }
 
 void ApplyAdvancedSettings() {
-    if (uikit::COptionUI* red = RedOption()) g_settings.rtp_red = red->IsSelected();
+    if (uikit::COptionUI* red = RedOption()) StoreRedundancyCodec(red->IsSelected());
     sua::codec_set_priority("red", g_settings.rtp_red ? kRedPriority : 0);
-    g_settings.local_sip_port = PortFromText(FormText("sip_port"), kDefaultSipPort);
-    g_settings.local_rtp_port_start = PortFromText(FormText("rtp_port"), kDefaultRtpPortStart);
-    g_settings.rcd_path = CutToBytes(WideToAnsi(FormText("rcd_path")), kRecordPathMaxBytes);
+    StoreLocalPorts(PortFromText(FormText("sip_port"), kDefaultSipPort),
+                    PortFromText(FormText("rtp_port"), kDefaultRtpPortStart));
+    StoreRecordingFolder(CutToBytes(WideToAnsi(FormText("rcd_path")), kRecordPathMaxBytes));
     if (uikit::CComboUI* language = LanguageCombo(); language && language->GetCurSel() >= 0) {
-        g_settings.lang = language->GetCurSel();
+        StoreLanguage(language->GetCurSel());
     }
 }
 

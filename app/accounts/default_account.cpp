@@ -5,10 +5,12 @@
 namespace app {
 
 void MakeDefaultAccount(size_t slot) {
-    for (AccountSlot& account : g_accounts) account.is_default = false;
-    g_defaultAccount = static_cast<int>(slot);
-    g_accounts[slot].is_default = true;
+    ClearAccountDefaultFlags();
+    SetDefaultAccount(slot);
+    FlagAccountDefault(slot);
 }
+
+void SetDefaultAccount(size_t slot) { g_defaultAccount = static_cast<int>(slot); }
 
 size_t SlotForNewDefault() {
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {

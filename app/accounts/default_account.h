@@ -11,6 +11,9 @@ namespace app {
 // Makes the slot the default: its flag set, the flag of the two others cleared. The caller
 // makes sure the slot is in the engine (acc_id is not -1).
 void MakeDefaultAccount(size_t slot);
+// Makes the slot the default account and leaves the slots' flags as they are: for a slot
+// already flagged default that has just gone into the engine.
+void SetDefaultAccount(size_t slot);
 
 // The slot that follows a deleted default: the first enabled, registered slot with a user
 // name; else the last enabled one with a user name; else slot 0.

@@ -1,5 +1,8 @@
 #include "app/audio/sound_device_lists.h"
 
+#include <optional>
+#include <utility>
+
 #include "app/store/database.h"
 #include "app/audio/loop_check.h"
 #include "app/screen.h"
@@ -42,9 +45,11 @@ int SelectedDevice(std::string_view name) {
     return row ? ParseNumber(row->GetUserData()) : -1;
 }
 
-void KeepDeviceName(std::string& setting, const std::vector<sua::SndDevInfo>& devices, int device) {
-    if (device < 0 || device >= static_cast<int>(devices.size())) return;
-    setting = CutToBytes(devices[static_cast<size_t>(device)].name, kDeviceNameMaxBytes);
+// The name the settings keep for the device; none for an index outside the list.
+std::optional<std::string> StoredDeviceName(const std::vector<sua::SndDevInfo>& devices,
+                                            int device) {
+    if (device < 0 || device >= static_cast<int>(devices.size())) return std::nullopt;
+    return CutToBytes(devices[static_cast<size_t>(device)].name, kDeviceNameMaxBytes);
 }
 
 }  // namespace
@@ -88,8 +93,12 @@ void OnSoundDeviceSelected() {
     SoundDeviceAccess& access = SoundDevices();
     access.Use(chosen);
     const std::vector<sua::SndDevInfo> devices = access.List();
-    KeepDeviceName(g_settings.microphone_dev, devices, chosen.capture);
-    KeepDeviceName(g_settings.speaker_dev, devices, chosen.playback);
+    if (auto name = StoredDeviceName(devices, chosen.capture)) {
+        StoreMicrophoneDevice(std::move(*name));
+    }
+    if (auto name = StoredDeviceName(devices, chosen.playback)) {
+        StoreSpeakerDevice(std::move(*name));
+    }
 }
 
 }  // namespace app

@@ -46,13 +46,13 @@ void OnLevelMeterTick() {
 void OnMicrophoneSliderChanged(int step) {
     const auto kept = static_cast<uint8_t>(step);
     sua::conf_adjust_rx_level(kSoundDeviceSlot, LevelToGain(kept));
-    g_settings.snd_rx_level = kept;
+    StoreMicrophoneLevel(kept);
 }
 
 void OnSpeakerSliderChanged(int step) {
     const auto kept = static_cast<uint8_t>(step);
     sua::conf_adjust_tx_level(kSoundDeviceSlot, LevelToGain(kept));
-    g_settings.snd_tx_level = kept;
+    StoreSpeakerLevel(kept);
 }
 
 }  // namespace app

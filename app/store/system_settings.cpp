@@ -1,5 +1,7 @@
 #include "app/store/system_settings.h"
 
+#include <utility>
+
 #include "app/store/database.h"
 #include "app/store/text_encoding.h"
 #include "platform/folders.h"
@@ -71,5 +73,24 @@ int ReadLanguage() {
              [&](const ResultRow& row) { lang = row.Number("lang"); });
     return lang;
 }
+
+void StoreMicrophoneLevel(uint8_t step) { g_settings.snd_rx_level = step; }
+
+void StoreSpeakerLevel(uint8_t step) { g_settings.snd_tx_level = step; }
+
+void StoreMicrophoneDevice(std::string name) { g_settings.microphone_dev = std::move(name); }
+
+void StoreSpeakerDevice(std::string name) { g_settings.speaker_dev = std::move(name); }
+
+void StoreRedundancyCodec(bool enabled) { g_settings.rtp_red = enabled; }
+
+void StoreLocalPorts(uint16_t sip_port, uint16_t rtp_port_start) {
+    g_settings.local_sip_port = sip_port;
+    g_settings.local_rtp_port_start = rtp_port_start;
+}
+
+void StoreRecordingFolder(std::string folder) { g_settings.rcd_path = std::move(folder); }
+
+void StoreLanguage(int32_t lang) { g_settings.lang = lang; }
 
 }  // namespace app

@@ -37,4 +37,15 @@ void SaveSystemSettings();
 // The stored `lang` (not g_settings): the language of the layout in use. 0 without a row.
 int ReadLanguage();
 
+// The changes the panels make while the phone runs. They change g_settings only; the quit's
+// SaveSystemSettings writes them to the table.
+void StoreMicrophoneLevel(uint8_t step);
+void StoreSpeakerLevel(uint8_t step);
+void StoreMicrophoneDevice(std::string name);
+void StoreSpeakerDevice(std::string name);
+void StoreRedundancyCodec(bool enabled);
+void StoreLocalPorts(uint16_t sip_port, uint16_t rtp_port_start);
+void StoreRecordingFolder(std::string folder);
+void StoreLanguage(int32_t lang);
+
 }  // namespace app
