@@ -1,6 +1,6 @@
-// The phone's process-wide tables, all in one place. Each names the file that owns it, the one
-// meant to write it; where other files still write it too, they are named as well. Everything
-// else only reads. ResetPhoneTables puts the tables back to their start values.
+// The phone's process-wide tables, all in one place. Each names the one file that writes it;
+// everything else only reads, or asks that file to make a change. ResetPhoneTables puts the
+// tables back to their start values.
 #pragma once
 
 #include <array>
