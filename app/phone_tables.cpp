@@ -9,6 +9,8 @@ namespace app {
 
 CMainDlgWnd* g_mainWindow = nullptr;
 uikit::CPaintManagerUI* g_paintManager = nullptr;
+std::string g_appDataDir;
+std::string g_moduleDir;
 sqlite3* g_db = nullptr;
 SystemSettings g_settings;
 std::array<AccountSlot, ACCOUNT_SLOT_COUNT> g_accounts;

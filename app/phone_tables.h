@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "sua/sua.h"
 
@@ -31,6 +32,12 @@ constexpr size_t ACCOUNT_SLOT_COUNT = 3;
 extern CMainDlgWnd* g_mainWindow;
 // Its paint manager; every control lookup by name goes through it.
 extern uikit::CPaintManagerUI* g_paintManager;
+
+// --- Folders, found once by app/shell/startup.cpp and not reset ---
+// The user's application-data folder, without a trailing "/"; empty before start-up.
+extern std::string g_appDataDir;
+// The folder of the running executable, with a trailing "/"; empty before start-up.
+extern std::string g_moduleDir;
 
 // --- Store ---
 // Process-wide connection, nullptr when the database could not be opened.

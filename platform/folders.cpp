@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string g_appDataDir;
-std::string g_moduleDir;
-
+namespace platform {
 namespace {
 
 constexpr const char* kAppFolderName = "korvan-qlx";
@@ -58,3 +56,5 @@ std::string FindModuleDir() {
     const size_t slash = exe.rfind('/');
     return exe.substr(0, slash + 1);
 }
+
+}  // namespace platform

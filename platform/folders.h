@@ -3,10 +3,7 @@
 
 #include <string>
 
-// The user's application-data folder, without a trailing "/". Empty until FindAppDataDir().
-extern std::string g_appDataDir;
-// The folder of the running executable, with a trailing "/". Empty until FindModuleDir().
-extern std::string g_moduleDir;
+namespace platform {
 
 // $XDG_DATA_HOME/korvan-qlx, or ~/.local/share/korvan-qlx when XDG_DATA_HOME is unset or not
 // absolute. The folder (and any missing parent) is created; the folder itself with mode 0700.
@@ -18,3 +15,5 @@ std::string FindModuleDir();
 
 // "<folder>/<name>".
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform

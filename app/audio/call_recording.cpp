@@ -84,7 +84,7 @@ std::optional<std::string> RecordingFilePath(const std::string& folder, const st
     if (folder.size() > kRecordingFolderMaxBytes) return std::nullopt;
     char stamp[32];
     if (std::strftime(stamp, sizeof(stamp), "%Y_%m_%d_%H%M%S", &start) == 0) return std::nullopt;
-    const std::string base = JoinPath(folder, std::string("rcd_") + stamp);
+    const std::string base = platform::JoinPath(folder, std::string("rcd_") + stamp);
     std::string path = base + ".wav";
     for (int suffix = 2; taken(path); ++suffix) {
         if (suffix > kMaxNameSuffix) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "app/calling/ring_player.h"
 
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "sua/sua.h"
 
@@ -9,7 +10,7 @@ namespace {
 constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 }
 
-std::string RingFilePath() { return JoinPath(g_appDataDir, "zqm1.dat"); }
+std::string RingFilePath() { return platform::JoinPath(g_appDataDir, "zqm1.dat"); }
 
 void StopRingPlayer() {
     if (g_ringPlayerId == -1) return;

@@ -5,6 +5,7 @@
 #include "app/audio/level_to_gain.h"
 #include "app/audio/saved_sound_devices.h"
 #include "app/store/system_settings.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "uikit/messages.h"
@@ -24,7 +25,7 @@ void FillConfigs(const sua::Callbacks& callbacks) {
     sua::logging_config_default(&g_logConfig);
     sua::media_config_default(&g_mediaConfig);
     g_logConfig.level = g_settings.log_level;
-    g_logConfig.log_filename = JoinPath(g_appDataDir, kLogFileName);
+    g_logConfig.log_filename = platform::JoinPath(g_appDataDir, kLogFileName);
     g_mediaConfig.no_vad = true;
     g_mediaConfig.quality = 3;
     g_mediaConfig.channel_count = 1;

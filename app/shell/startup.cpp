@@ -13,6 +13,7 @@
 #include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "app/shell/tray_icon.h"
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "sua/sua.h"
@@ -33,8 +34,8 @@ const char* LayoutForLanguage(int lang) { return lang == 0 ? "duilib.xml" : "dui
 }  // namespace
 
 void PrepareDataFolder() {
-    g_moduleDir = FindModuleDir();
-    g_appDataDir = FindAppDataDir();
+    g_moduleDir = platform::FindModuleDir();
+    g_appDataDir = platform::FindAppDataDir();
     WriteCarriedFiles();
     uikit::CPaintManagerUI::SetResourcePath(g_appDataDir);
     uikit::CPaintManagerUI::SetResourceZip(kSkinFileName);
@@ -78,7 +79,7 @@ int CMainDlgWnd::OnCreate() {
     g_mainWindow = this;
     g_paintManager = &m_pm;
     // Paths are bytes here: the folder is used as it is, with no charset conversion.
-    OpenDatabase(JoinPath(g_appDataDir, kDatabaseFileName));
+    OpenDatabase(platform::JoinPath(g_appDataDir, kDatabaseFileName));
     uikit::CDialogBuilder builder;
     uikit::CControlUI* root = builder.Create(LayoutForLanguage(ReadLanguage()), &m_pm);
     if (!root) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "resources/carried_files.h"
@@ -56,11 +57,11 @@ bool ExtractResourceFile(const std::string& path, std::span<const unsigned char>
 }
 
 void WriteCarriedFiles() {
-    ExtractResourceFile(JoinPath(g_appDataDir, kRingFileName), resources::ring_tone(), false);
+    ExtractResourceFile(platform::JoinPath(g_appDataDir, kRingFileName), resources::ring_tone(), false);
     // The database holds the account passwords.
-    ExtractResourceFile(JoinPath(g_appDataDir, kDatabaseFileName), resources::database_template(),
+    ExtractResourceFile(platform::JoinPath(g_appDataDir, kDatabaseFileName), resources::database_template(),
                         false, true);
-    ExtractResourceFile(JoinPath(g_appDataDir, kSkinFileName), resources::skin_package(), true);
+    ExtractResourceFile(platform::JoinPath(g_appDataDir, kSkinFileName), resources::skin_package(), true);
 }
 
 }  // namespace app

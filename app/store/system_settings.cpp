@@ -4,7 +4,7 @@
 
 #include "app/store/database.h"
 #include "app/store/text_encoding.h"
-#include "platform/folders.h"
+#include "app/phone_tables.h"
 #include "sua/log.h"
 
 namespace app {

@@ -12,7 +12,6 @@
 #include "app/store/database.h"
 #include "app/store/system_settings.h"
 #include "app/phone_tables.h"
-#include "platform/folders.h"
 #include "tests/app/test_database.h"
 
 namespace {

@@ -44,7 +44,7 @@ void PhoneTest::TearDown() {
 }
 
 std::string PhoneTest::PrepareDatabase(int sip_port, int rtp_port) {
-    FindAppDataDir();
+    platform::FindAppDataDir();
     const std::string path = AppFile(kDatabaseFileName);
     const auto bytes = resources::database_template();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -97,7 +97,7 @@ TEST_F(StartupTest, DamagedSkinPackageGivesMissingSkinData) {
 }
 
 TEST_F(StartupTest, FileThatIsNotADatabaseStartsChineseOnDefaultsAndStoresNothing) {
-    FindAppDataDir();
+    platform::FindAppDataDir();
     const std::string garbage(3000, 'x');
     std::ofstream(AppFile(kDatabaseFileName)) << garbage;
     question_answer_ = uikit::IDYES;  // port 8200 may be taken; agree to the next

@@ -75,7 +75,7 @@ TEST(AudioLook, VolumeAndSettingsPanelsOfBothLanguages) {
     for (const auto& [lang, language] : {std::pair{1, "en"}, std::pair{0, "zh"}}) {
         TempDir data_home;
         setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-        const std::string database = JoinPath(FindAppDataDir(), kDatabaseFileName);
+        const std::string database = platform::JoinPath(platform::FindAppDataDir(), kDatabaseFileName);
         const auto bytes = resources::database_template();
         std::ofstream(database, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

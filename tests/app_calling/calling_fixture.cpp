@@ -11,7 +11,6 @@
 #include "app/calling/lines.h"
 #include "app/calling/ring_player.h"
 #include "app/phone_tables.h"
-#include "platform/folders.h"
 #include "resources/carried_files.h"
 #include "tests/sip/loopback_engine.h"
 
