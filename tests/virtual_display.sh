@@ -10,6 +10,11 @@ start_virtual_display() {
   for _ in $(seq 200); do [ -s "$1/display" ] && break; sleep 0.05; done
   [ -s "$1/display" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$1/display")"
+  # A busy machine may name the display before it takes clients: wait until it answers.
+  command -v xdotool >/dev/null || return 0
+  for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.05; done
+  echo "Xvfb does not answer"
+  exit 1
 }
 
 # All in one: a work folder in $work removed at exit, the display started, and at exit the
