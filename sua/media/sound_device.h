@@ -56,9 +56,7 @@ private:
     void close_stream();
     bool stream_active() const;
     void set_stalled(bool stalled);
-    // `format` takes the capture and the playback device.
     bool reopen_ended_stream();
-    void log_device(int level, const char* format) const;
     InUse open_devices() const;
     void start_null_clock();
     void stop_null_clock();
