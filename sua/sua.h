@@ -49,6 +49,8 @@ using ConfSlot = int;
 using PlayerId = int;
 using RecorderId = int;
 constexpr int INVALID_ID = -1;
+// The bridge's slot of the sound device: the microphone comes from it, the speaker goes to it.
+constexpr ConfSlot SOUND_DEVICE_SLOT = 0;
 
 constexpr unsigned MAX_CALLS_LIMIT = 100;  // size of the call table; max_calls picks how many are used
 constexpr unsigned MAX_ACCOUNTS = 8;

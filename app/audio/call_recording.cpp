@@ -16,7 +16,6 @@ namespace app {
 
 namespace {
 
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 constexpr int kMaxNameSuffix = 99;
 
 struct RecordButtonImages {
@@ -74,7 +73,7 @@ void StartRecording(CMainDlgWnd& window, uikit::CButtonUI& button) {
     g_recorderId = recorder;
     ShowRecordingState(button, true);
     ConnectLineToRecorder(g_currentLine);
-    sua::conf_connect(kSoundDeviceSlot, sua::recorder_get_conf_port(g_recorderId));
+    sua::conf_connect(sua::SOUND_DEVICE_SLOT, sua::recorder_get_conf_port(g_recorderId));
 }
 
 }  // namespace

@@ -5,17 +5,11 @@
 
 namespace app {
 
-namespace {
-
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
-
-}  // namespace
-
 void SetHardwareTest(CMainDlgWnd& window, bool on) {
     if (on) {
-        sua::conf_connect(kSoundDeviceSlot, kSoundDeviceSlot);
+        sua::conf_connect(sua::SOUND_DEVICE_SLOT, sua::SOUND_DEVICE_SLOT);
     } else {
-        sua::conf_disconnect(kSoundDeviceSlot, kSoundDeviceSlot);
+        sua::conf_disconnect(sua::SOUND_DEVICE_SLOT, sua::SOUND_DEVICE_SLOT);
     }
     SetHardwareTestRunning(window, on);
     SetControlText("hw_test", SkinText(on ? "uistr_hw_tstop" : "uistr_hw_tstart"));

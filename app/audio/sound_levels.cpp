@@ -12,8 +12,6 @@ namespace app {
 
 namespace {
 
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
-
 // Found once with the window's controls: the tick runs ten times a second in a call, and a
 // search by name walks the whole tree.
 struct LevelMeters {
@@ -38,20 +36,20 @@ void UnbindLevelMeters() { g_levelMeters = {}; }
 void OnLevelMeterTick() {
     unsigned to_speaker = 0;
     unsigned from_microphone = 0;
-    sua::conf_get_signal_level(kSoundDeviceSlot, &to_speaker, &from_microphone);
+    sua::conf_get_signal_level(sua::SOUND_DEVICE_SLOT, &to_speaker, &from_microphone);
     SetMeter(g_levelMeters.microphone, from_microphone);
     SetMeter(g_levelMeters.speaker, to_speaker);
 }
 
 void OnMicrophoneSliderChanged(int step) {
     const auto kept = static_cast<uint8_t>(step);
-    sua::conf_adjust_rx_level(kSoundDeviceSlot, LevelToGain(kept));
+    sua::conf_adjust_rx_level(sua::SOUND_DEVICE_SLOT, LevelToGain(kept));
     StoreMicrophoneLevel(kept);
 }
 
 void OnSpeakerSliderChanged(int step) {
     const auto kept = static_cast<uint8_t>(step);
-    sua::conf_adjust_tx_level(kSoundDeviceSlot, LevelToGain(kept));
+    sua::conf_adjust_tx_level(sua::SOUND_DEVICE_SLOT, LevelToGain(kept));
     StoreSpeakerLevel(kept);
 }
 

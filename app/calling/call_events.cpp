@@ -17,7 +17,6 @@ namespace app {
 
 namespace {
 
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 constexpr unsigned kRinging = 180;
 constexpr unsigned kSessionProgress = 183;
 constexpr unsigned kBusyHere = 486;
@@ -231,8 +230,8 @@ void OnCallMediaState(const CallReport& report) {
     const sua::ConfSlot slot = report.info.conf_slot;
     const bool bridged = DefaultAccountIsDeskPhone() && g_services.desk_phone.wire_media && g_services.desk_phone.wire_media(report.info);
     if (!bridged) {
-        sua::conf_connect(slot, kSoundDeviceSlot);
-        sua::conf_connect(kSoundDeviceSlot, slot);
+        sua::conf_connect(slot, sua::SOUND_DEVICE_SLOT);
+        sua::conf_connect(sua::SOUND_DEVICE_SLOT, slot);
     }
     if (g_recording && g_recorderId != -1) sua::conf_connect(slot, sua::recorder_get_conf_port(g_recorderId));
     StopRingPlayer();

@@ -12,16 +12,14 @@ namespace app {
 
 namespace {
 
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
-
 void ShowBridgeStatus(const char* skin_text) { Screen().SetText("stat_inter", Screen().Text(skin_text)); }
 
 // Two calls hear each other and no longer the PC's microphone and speaker.
 void JoinCalls(sua::ConfSlot outside, sua::ConfSlot intercom) {
     sua::conf_connect(outside, intercom);
     sua::conf_connect(intercom, outside);
-    sua::conf_disconnect(outside, kSoundDeviceSlot);
-    sua::conf_disconnect(kSoundDeviceSlot, outside);
+    sua::conf_disconnect(outside, sua::SOUND_DEVICE_SLOT);
+    sua::conf_disconnect(sua::SOUND_DEVICE_SLOT, outside);
 }
 
 void OnRemoteAnswered(const sua::CallInfo& outside) {

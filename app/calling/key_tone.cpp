@@ -5,7 +5,6 @@
 namespace app {
 
 namespace {
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
 constexpr unsigned kToneClockRate = 8000;
 constexpr unsigned kToneSamplesPerFrame = 64;
 constexpr unsigned kToneBitsPerSample = 16;
@@ -25,12 +24,12 @@ void PlayKeyTone(char key) {
     sua::ConfSlot slot = -1;
     if (sua::conf_add_port(port, &slot) != sua::SUCCESS) return;
     g_keyToneSlot = slot;
-    sua::conf_connect(slot, kSoundDeviceSlot);
+    sua::conf_connect(slot, sua::SOUND_DEVICE_SLOT);
 }
 
 void StopKeyTone() {
     if (g_keyToneSlot != -1) {
-        sua::conf_disconnect(g_keyToneSlot, kSoundDeviceSlot);
+        sua::conf_disconnect(g_keyToneSlot, sua::SOUND_DEVICE_SLOT);
         sua::conf_remove_port(g_keyToneSlot);
     }
     if (g_keyTonePort) {

@@ -8,8 +8,6 @@ namespace app {
 
 namespace {
 
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
-
 std::string LineOptionName(int line) { return "line_" + std::to_string(line); }
 
 bool IsLineNumber(int line) { return line >= 1 && line <= LINE_COUNT; }
@@ -35,11 +33,11 @@ void FreeLine(int index) {
 
 void ConnectToSoundDevice(sua::ConfSlot slot, bool connect) {
     if (connect) {
-        sua::conf_connect(slot, kSoundDeviceSlot);
-        sua::conf_connect(kSoundDeviceSlot, slot);
+        sua::conf_connect(slot, sua::SOUND_DEVICE_SLOT);
+        sua::conf_connect(sua::SOUND_DEVICE_SLOT, slot);
     } else {
-        sua::conf_disconnect(slot, kSoundDeviceSlot);
-        sua::conf_disconnect(kSoundDeviceSlot, slot);
+        sua::conf_disconnect(slot, sua::SOUND_DEVICE_SLOT);
+        sua::conf_disconnect(sua::SOUND_DEVICE_SLOT, slot);
     }
 }
 

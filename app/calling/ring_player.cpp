@@ -6,15 +6,11 @@
 
 namespace app {
 
-namespace {
-constexpr sua::ConfSlot kSoundDeviceSlot = 0;
-}
-
 std::string RingFilePath() { return platform::JoinPath(g_appDataDir, "zqm1.dat"); }
 
 void StopRingPlayer() {
     if (g_ringPlayerId == -1) return;
-    sua::conf_disconnect(sua::player_get_conf_port(g_ringPlayerId), kSoundDeviceSlot);
+    sua::conf_disconnect(sua::player_get_conf_port(g_ringPlayerId), sua::SOUND_DEVICE_SLOT);
     sua::player_destroy(g_ringPlayerId);
     g_ringPlayerId = -1;
 }
@@ -28,7 +24,7 @@ void PlayRing(bool on) {
         return;
     }
     g_ringPlayerId = player;
-    sua::conf_connect(sua::player_get_conf_port(player), kSoundDeviceSlot);
+    sua::conf_connect(sua::player_get_conf_port(player), sua::SOUND_DEVICE_SLOT);
 }
 
 }  // namespace app
