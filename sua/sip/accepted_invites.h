@@ -12,13 +12,15 @@
 
 #include <osipparser2/osip_message.h>
 
+#include "sua/sip/sip_timers.h"
+
 namespace sua::sip {
 
 class AcceptedInvites {
 public:
     using Clock = std::chrono::steady_clock;
-    // Timer L: how long the transaction stays accepted (64 * T1).
-    static constexpr auto kLifetime = std::chrono::seconds(32);
+    // Timer L: how long the transaction stays accepted.
+    static constexpr auto kLifetime = std::chrono::milliseconds(kRepeatWindowMs);
 
     void accept(const osip_message_t& invite, Clock::time_point now = Clock::now());
     // True when the request is a retransmission of an INVITE accepted in the last 32 s.

@@ -306,14 +306,10 @@ void CallEngine::on_stray_response(const osip_message_t& response) {
             end_forked_dialog(*call, response);
             return;
         }
-        if (!call->ack_text.empty() && cseq_of(response) == call->ack_cseq) {
-            if (MessagePtr ack = parse_message(call->ack_text)) signalling_.send_ack(std::move(ack));
-        }
+        if (!call->ack_text.empty() && cseq_of(response) == call->ack_cseq) send_ack_text(call->ack_text);
         return;
     }
-    if (const std::string* ack_text = late_acks_.find(call_id_of(response), cseq_of(response))) {
-        if (MessagePtr ack = parse_message(*ack_text)) signalling_.send_ack(std::move(ack));
-    }
+    if (const std::string* ack_text = late_acks_.find(call_id_of(response), cseq_of(response))) send_ack_text(*ack_text);
 }
 
 }  // namespace sua::sip

@@ -90,6 +90,8 @@ private:
     void send_ack(CallRecord& call, const osip_message_t& response);
     // Acknowledges a 2xx within the dialog; the ACK's text, for repeating it.
     std::string acknowledge(const Dialog& dialog, const osip_message_t& response);
+    // Sends an ACK from its text, kept to answer repeated 2xx.
+    void send_ack_text(const std::string& ack_text);
     void end_forked_dialog(CallRecord& call, const osip_message_t& response);
 
     // invite_server.cpp

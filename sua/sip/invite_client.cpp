@@ -135,8 +135,12 @@ void CallEngine::send_ack(CallRecord& call, const osip_message_t& response) {
 std::string CallEngine::acknowledge(const Dialog& dialog, const osip_message_t& response) {
     const auto cseq = static_cast<uint32_t>(cseq_of(response));
     std::string text = write_request(dialog, {"ACK", dialog.remote_target, "", cseq, ""});
-    if (MessagePtr ack = parse_message(text)) signalling_.send_ack(std::move(ack));
+    send_ack_text(text);
     return text;
+}
+
+void CallEngine::send_ack_text(const std::string& ack_text) {
+    if (MessagePtr ack = parse_message(ack_text)) signalling_.send_ack(std::move(ack));
 }
 
 // A forking proxy let a second callee answer: its dialog is acknowledged, so that it stops
@@ -145,7 +149,7 @@ void CallEngine::end_forked_dialog(CallRecord& call, const osip_message_t& respo
     const std::string tag = header_tag(response.to);
     auto known = call.forked_acks.find(tag);
     if (known != call.forked_acks.end()) {
-        if (MessagePtr ack = parse_message(known->second)) signalling_.send_ack(std::move(ack));
+        send_ack_text(known->second);
         return;
     }
     Dialog fork = call.dialog;

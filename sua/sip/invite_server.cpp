@@ -6,15 +6,9 @@
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
 #include "sua/sip/sdp_parser.h"
+#include "sua/sip/sip_timers.h"
 
 namespace sua::sip {
-namespace {
-
-constexpr unsigned kT1Ms = 500;
-constexpr unsigned kT2Ms = 4000;
-constexpr unsigned kAckWaitMs = 64 * kT1Ms;
-
-}  // namespace
 
 void CallEngine::on_invite(ServerTransaction transaction, const osip_message_t& request) {
     assert(signalling_.on_owner_thread());
@@ -149,7 +143,7 @@ void CallEngine::retransmit_2xx(CallId id, unsigned generation) {
     if (!call || call->generation != generation || !call->pending_ack.waiting) return;
     PendingAck& pending = call->pending_ack;
     pending.elapsed_ms += pending.interval_ms;
-    if (pending.elapsed_ms >= kAckWaitMs) {
+    if (pending.elapsed_ms >= kRepeatWindowMs) {
         // No ACK: the session never came up on the peer's side (RFC 3261 section 13.3.1.4).
         pending.waiting = false;
         send_bye(*call);

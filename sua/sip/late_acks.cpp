@@ -9,7 +9,6 @@ void LateAcks::forget_expired(Clock::time_point now) {
 }
 
 void LateAcks::remember(const std::string& call_id, long long cseq, std::string ack_text, Clock::time_point now) {
-    forget_expired(now);
     if (find(call_id, cseq, now)) return;
     entries_.push_back({call_id, cseq, std::move(ack_text), now + kLifetime});
 }

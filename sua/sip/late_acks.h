@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "sua/sip/sip_timers.h"
+
 namespace sua::sip {
 
 class LateAcks {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kLifetime = std::chrono::seconds(32);
+    static constexpr auto kLifetime = std::chrono::milliseconds(kRepeatWindowMs);
 
     void remember(const std::string& call_id, long long cseq, std::string ack_text,
                   Clock::time_point now = Clock::now());
