@@ -144,6 +144,13 @@ uikit::CControlUI* PhoneTest::Control(const char* name) const {
     return g_paintManager ? g_paintManager->FindControl(name) : nullptr;
 }
 
+std::string PhoneTest::StartLookKit() {
+    uikit::ShutdownUiKit();
+    const char* folder = std::getenv("KORVAN_SKIN_SHOTS");
+    if (!folder || !uikit::InitUiKit(uikit::BackendKind::kGtk)) return "";
+    return folder;
+}
+
 void PhoneTest::Notify(const char* type, const char* control_name) {
     uikit::CControlUI* control = Control(control_name);
     ASSERT_NE(control, nullptr) << control_name;

@@ -35,6 +35,9 @@ protected:
     void AddLocalDefaultAccount(const std::string& recording_folder);
     // The texts of the message boxes shown so far.
     std::vector<std::string> BoxTexts() const;
+    // For look tests: the kit moved onto GTK; the folder for their screenshots, "" (skip the
+    // test) without one or without a display.
+    static std::string StartLookKit();
     // Raises a notification as the named control would.
     void Notify(const char* type, const char* control_name);
     uikit::CControlUI* Control(const char* name) const;

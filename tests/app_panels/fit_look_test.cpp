@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,10 +82,8 @@ class FitLookTest : public PhoneTest, public ::testing::WithParamInterface<Look>
 protected:
     void SetUp() override {
         PhoneTest::SetUp();
-        uikit::ShutdownUiKit();
-        const char* folder = std::getenv("KORVAN_SKIN_SHOTS");
-        if (!folder || !uikit::InitUiKit(uikit::BackendKind::kGtk)) GTEST_SKIP() << "needs a display and a shots folder";
-        folder_ = folder;
+        folder_ = StartLookKit();
+        if (folder_.empty()) GTEST_SKIP() << "needs a display and a shots folder";
         g_services.sound_devices = &devices_;
     }
 

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -49,10 +48,8 @@ public:
 protected:
     void SetUp() override {
         PhoneTest::SetUp();
-        uikit::ShutdownUiKit();
-        const char* folder = std::getenv("KORVAN_SKIN_SHOTS");
-        if (!folder || !uikit::InitUiKit(uikit::BackendKind::kGtk)) GTEST_SKIP() << "needs a display and a shots folder";
-        folder_ = folder;
+        folder_ = StartLookKit();
+        if (folder_.empty()) GTEST_SKIP() << "needs a display and a shots folder";
     }
 
     // Fills the database with calls and contacts in the layout's language.
