@@ -21,13 +21,7 @@ std::string Registrar::NextRegister(std::chrono::milliseconds wait) {
 void Registrar::Answer(const std::string& request, int code, unsigned to_port) {
     std::string extra;
     if (code == 200) extra = "Contact: " + header_value(request, "Contact") + ";expires=3600\r\n";
-    const std::string response = "SIP/2.0 " + std::to_string(code) + " Answer\r\n" +
-                                 "Via: " + header_value(request, "Via") + "\r\n" +
-                                 "From: " + header_value(request, "From") + "\r\n" +
-                                 "To: " + header_value(request, "To") + ";tag=registrar\r\n" +
-                                 "Call-ID: " + header_value(request, "Call-ID") + "\r\n" +
-                                 "CSeq: " + header_value(request, "CSeq") + "\r\n" + extra +
-                                 "Content-Length: 0\r\n\r\n";
+    const std::string response = sua::test::registrar_reply(request, code, "Answer", extra);
     transactions_[header_value(request, "Via")] = Answered{response, to_port};
     peer_.send(response, to_port);
 }

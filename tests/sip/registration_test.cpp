@@ -12,18 +12,6 @@
 namespace sua::test {
 namespace {
 
-// A response to request text, as a registrar writes it.
-std::string reply(const std::string& request, int code, const std::string& reason,
-                  const std::string& extra_headers = "") {
-    return "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n" +
-           "Via: " + header_value(request, "Via") + "\r\n" +
-           "From: " + header_value(request, "From") + "\r\n" +
-           "To: " + header_value(request, "To") + ";tag=registrar\r\n" +
-           "Call-ID: " + header_value(request, "Call-ID") + "\r\n" +
-           "CSeq: " + header_value(request, "CSeq") + "\r\n" + extra_headers +
-           "Content-Length: 0\r\n\r\n";
-}
-
 // The value of one parameter of a digest header ("nonce", "nc", ...), quotes removed.
 std::string digest_param(const std::string& header, const std::string& name) {
     size_t at = header.find(name + "=");
@@ -54,13 +42,13 @@ protected:
     }
     // Answers the challenge round and the authorised REGISTER with 200 granting `granted` s.
     void complete_registration(const std::string& first, unsigned granted) {
-        registrar.send(reply(first, 401, "Unauthorized",
+        registrar.send(registrar_reply(first, 401, "Unauthorized",
                              "WWW-Authenticate: Digest realm=\"korvan\", nonce=\"n0nce\", qop=\"auth\", algorithm=MD5\r\n"),
                        port);
         const std::string second = registrar.receive();
         ASSERT_EQ(second.rfind("REGISTER ", 0), 0u) << second;
         expect_valid_authorization(second, "secret");
-        registrar.send(reply(second, 200, "OK", "Contact: " + header_value(second, "Contact") +
+        registrar.send(registrar_reply(second, 200, "OK", "Contact: " + header_value(second, "Contact") +
                                                     ";expires=" + std::to_string(granted) + "\r\n"),
                        port);
     }
@@ -99,7 +87,7 @@ TEST_F(RegistrationTest, RegistersThroughTheChallengeRefreshesAndUnregistersOnDe
     ASSERT_EQ(refresh.rfind("REGISTER ", 0), 0u) << refresh;
     EXPECT_EQ(header_value(refresh, "Call-ID"), header_value(first, "Call-ID"));
     EXPECT_EQ(digest_param(header_value(refresh, "Authorization"), "nc"), "00000002");
-    registrar.send(reply(refresh, 200, "OK", "Expires: 60\r\n"), port);
+    registrar.send(registrar_reply(refresh, 200, "OK", "Expires: 60\r\n"), port);
     ASSERT_TRUE(reports.wait_for(2));
 
     ASSERT_EQ(acc_del(acc), SUCCESS);
@@ -127,7 +115,7 @@ TEST_F(RegistrationTest, RegistrarNamedByHostWaitsForItsLookupWithoutStallingThe
     lookup.open();
     const std::string request = registrar.receive();
     ASSERT_EQ(request.rfind("REGISTER sip:100@registrar.example.test:", 0), 0u) << request;
-    registrar.send(reply(request, 200, "OK", "Expires: 60\r\n"), port);
+    registrar.send(registrar_reply(request, 200, "OK", "Expires: 60\r\n"), port);
     ASSERT_TRUE(reports.wait_for(1));
     EXPECT_EQ(info(acc).status, 200);
 }
@@ -138,7 +126,7 @@ TEST_F(RegistrationTest, ReportsTheFinalStatusOfAFailedRegistration) {
         AccId acc = INVALID_ID;
         ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
         const std::string request = registrar.receive();
-        registrar.send(reply(request, code, "Failed"), port);
+        registrar.send(registrar_reply(request, code, "Failed"), port);
         ASSERT_TRUE(reports.wait_for(before + 1)) << code;
         const AccInfo failed = info(acc);
         EXPECT_EQ(failed.status, code);
@@ -151,8 +139,8 @@ TEST_F(RegistrationTest, AWrongPasswordEndsWith401InsteadOfLooping) {
     AccId acc = INVALID_ID;
     ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
     const std::string challenge = "WWW-Authenticate: Digest realm=\"korvan\", nonce=\"same\"\r\n";
-    registrar.send(reply(registrar.receive(), 401, "Unauthorized", challenge), port);
-    registrar.send(reply(registrar.receive(), 401, "Unauthorized", challenge), port);
+    registrar.send(registrar_reply(registrar.receive(), 401, "Unauthorized", challenge), port);
+    registrar.send(registrar_reply(registrar.receive(), 401, "Unauthorized", challenge), port);
     ASSERT_TRUE(reports.wait_for(1));
     EXPECT_EQ(info(acc).status, 401);
 }
@@ -170,7 +158,7 @@ TEST_F(RegistrationTest, AnIntervalOfZeroAsksFor300Seconds) {
     ASSERT_EQ(acc_add(account(0), false, &acc), SUCCESS);
     const std::string request = registrar.receive();
     EXPECT_EQ(header_value(request, "Expires"), "300");
-    registrar.send(reply(request, 403, "Forbidden"), port);
+    registrar.send(registrar_reply(request, 403, "Forbidden"), port);
     ASSERT_TRUE(reports.wait_for(1));
 }
 
@@ -203,7 +191,7 @@ TEST_F(RegistrationTest, SendsPlainKeepAlivesToTheRegistrarWhileRegistered) {
     EXPECT_EQ(registrar.receive_raw(std::chrono::milliseconds(2000)), "\r\n");
     acc_del(acc);
     const std::string unregister = registrar.receive();
-    registrar.send(reply(unregister, 200, "OK"), port);
+    registrar.send(registrar_reply(unregister, 200, "OK"), port);
 }
 
 TEST_F(RegistrationTest, AReportCanReadItsAccountWithoutWaitingForTheEngine) {
@@ -212,7 +200,7 @@ TEST_F(RegistrationTest, AReportCanReadItsAccountWithoutWaitingForTheEngine) {
     on_report = [&] { acc_get_info(0, &read_inside); };
     AccId acc = INVALID_ID;
     ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
-    registrar.send(reply(registrar.receive(), 404, "Not Found"), port);
+    registrar.send(registrar_reply(registrar.receive(), 404, "Not Found"), port);
     ASSERT_TRUE(reports.wait_for(1));
     EXPECT_EQ(read_inside.status, 404);
 }
@@ -239,12 +227,12 @@ TEST_F(RegistrationTest, DeleteWhileRegisteringUnregistersOnlyAfterTheAnswerMade
         };
         EXPECT_EQ(next_new(std::chrono::milliseconds(300)), "") << c.code;
 
-        registrar.send(reply(first, c.code, "Answer", "Expires: 60\r\n"), port);
+        registrar.send(registrar_reply(first, c.code, "Answer", "Expires: 60\r\n"), port);
         const std::string unregister = next_new(std::chrono::milliseconds(c.unregisters ? 3000 : 300));
         if (c.unregisters) {
             EXPECT_EQ(header_value(unregister, "Expires"), "0") << unregister;
             EXPECT_EQ(header_value(unregister, "Call-ID"), header_value(first, "Call-ID"));
-            registrar.send(reply(unregister, 200, "OK"), port);
+            registrar.send(registrar_reply(unregister, 200, "OK"), port);
         } else {
             EXPECT_EQ(unregister, "") << c.code;
         }
@@ -256,7 +244,7 @@ TEST_F(RegistrationTest, DestroyUnregistersAndGivesUpOnASilentRegistrar) {
     AccId acc = INVALID_ID;
     ASSERT_EQ(acc_add(account(), false, &acc), SUCCESS);
     const std::string first = registrar.receive();
-    registrar.send(reply(first, 200, "OK", "Expires: 60\r\n"), port);
+    registrar.send(registrar_reply(first, 200, "OK", "Expires: 60\r\n"), port);
     ASSERT_TRUE(reports.wait_for(1));
 
     const auto started = std::chrono::steady_clock::now();

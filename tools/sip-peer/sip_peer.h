@@ -82,6 +82,18 @@ inline std::string edited(std::string text, const std::string& from, const std::
     return text;
 }
 
+// A registrar's answer to request text, with no body.
+inline std::string registrar_reply(const std::string& request, int code, const std::string& reason,
+                                   const std::string& extra_headers = "") {
+    return "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n" +
+           "Via: " + header_value(request, "Via") + "\r\n" +
+           "From: " + header_value(request, "From") + "\r\n" +
+           "To: " + header_value(request, "To") + ";tag=registrar\r\n" +
+           "Call-ID: " + header_value(request, "Call-ID") + "\r\n" +
+           "CSeq: " + header_value(request, "CSeq") + "\r\n" + extra_headers +
+           "Content-Length: 0\r\n\r\n";
+}
+
 inline int status_code(const std::string& response) {
     if (response.rfind("SIP/2.0 ", 0) != 0) return 0;
     return std::atoi(response.c_str() + 8);
