@@ -282,9 +282,13 @@ struct SndDevInfo {
 Status enum_snd_devs(SndDevInfo info[], unsigned* count);
 // -1 picks the default device of that direction.
 Status set_snd_dev(int capture_dev, int playback_dev);
-// The devices the bridge runs on, a default resolved to the device it opened; -1 for a
-// direction with no open device (the null clock, or a device that went away).
+// The devices the bridge runs on, or will run on when the device is next needed (the device is
+// open only while something is connected to SOUND_DEVICE_SLOT, or while it is held), a default
+// resolved to the device it stands for; -1 for a direction with none (the null clock, or a
+// device that went away or would not open).
 Status get_snd_dev(int* capture_dev, int* playback_dev);
+// Keeps the sound device open while nothing is connected to it (level meters read it).
+Status hold_snd_dev(bool held);
 // The bridge runs on a clock of its own, with no sound device.
 Status set_null_snd_dev();
 

@@ -3,6 +3,7 @@
 #include "app/screen.h"
 #include "app/shell/main_window.h"
 #include "app/store/system_settings.h"
+#include "sua/sua.h"
 #include "uikit/kit.h"
 
 namespace app {
@@ -54,6 +55,8 @@ void CMainDlgWnd::ShowRightPanel() {
         PlacementForPanel(panel, panel == PANEL_HELP ? ReadLanguage() : 0,
                           uikit::GetScreenSize().cx, GetWindowRect());
     if (!placement) return;
+    // The volume panel's meters read the sound device, which otherwise opens only for a use.
+    sua::hold_snd_dev(panel == PANEL_VOLUME);
     if (panel != PANEL_NONE) {
         ShowControl(kFavouritesContainer, false);
         for (const PanelDescription& each : kPanels) ShowControl(each.container, each.number == panel);

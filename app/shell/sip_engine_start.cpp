@@ -68,6 +68,8 @@ void SetCodecPriorities() {
 
 // Both saved devices must be found; otherwise the engine's defaults stay.
 void SelectSavedSoundDevices() {
+    // An empty name matches no device: no need to start the sound system for a listing.
+    if (g_settings.microphone_dev.empty() || g_settings.speaker_dev.empty()) return;
     sua::SndDevInfo devices[sua::MAX_SOUND_DEVICES];
     unsigned count = sua::MAX_SOUND_DEVICES;
     if (sua::enum_snd_devs(devices, &count) != sua::SUCCESS) return;

@@ -79,12 +79,15 @@ Status ConfBridge::add_port(MediaPort* port, ConfSlot* slot, std::function<void(
 }
 
 Status ConfBridge::remove_port(ConfSlot slot) {
-    std::lock_guard lock(mutex_);
-    if (!valid(slot) || slot == 0) return E_INVALID_ARG;
-    const auto index = static_cast<unsigned>(slot);
-    for (unsigned other : in_use_) std::erase(slots_[other].sources, index);
-    std::erase(in_use_, index);
-    slots_[index] = Slot{};
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid(slot) || slot == 0) return E_INVALID_ARG;
+        const auto index = static_cast<unsigned>(slot);
+        for (unsigned other : in_use_) std::erase(slots_[other].sources, index);
+        std::erase(in_use_, index);
+        slots_[index] = Slot{};
+    }
+    tell_device_use_listener();
     return SUCCESS;
 }
 
@@ -99,19 +102,42 @@ void ConfBridge::forget_port(const MediaPort* port) {
 }
 
 Status ConfBridge::connect(ConfSlot source, ConfSlot sink) {
-    std::lock_guard lock(mutex_);
-    if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
-    std::vector<unsigned>& sources = slots_[sink].sources;
-    if (std::find(sources.begin(), sources.end(), static_cast<unsigned>(source)) != sources.end()) return SUCCESS;
-    sources.push_back(static_cast<unsigned>(source));
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
+        std::vector<unsigned>& sources = slots_[sink].sources;
+        if (std::find(sources.begin(), sources.end(), static_cast<unsigned>(source)) != sources.end()) return SUCCESS;
+        sources.push_back(static_cast<unsigned>(source));
+    }
+    if (source == 0 || sink == 0) tell_device_use_listener();
     return SUCCESS;
 }
 
 Status ConfBridge::disconnect(ConfSlot source, ConfSlot sink) {
-    std::lock_guard lock(mutex_);
-    if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
-    if (std::erase(slots_[sink].sources, static_cast<unsigned>(source)) == 0) return E_NOT_FOUND;
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid(source) || !valid(sink)) return E_INVALID_ARG;
+        if (std::erase(slots_[sink].sources, static_cast<unsigned>(source)) == 0) return E_NOT_FOUND;
+    }
+    if (source == 0 || sink == 0) tell_device_use_listener();
     return SUCCESS;
+}
+
+bool ConfBridge::device_in_use() const {
+    std::lock_guard lock(mutex_);
+    if (!slots_[0].sources.empty()) return true;
+    return std::any_of(in_use_.begin(), in_use_.end(), [&](unsigned index) {
+        const std::vector<unsigned>& sources = slots_[index].sources;
+        return std::find(sources.begin(), sources.end(), 0u) != sources.end();
+    });
+}
+
+void ConfBridge::set_device_use_listener(std::function<void()> listener) {
+    device_use_listener_ = std::move(listener);
+}
+
+void ConfBridge::tell_device_use_listener() const {
+    if (device_use_listener_) device_use_listener_();
 }
 
 Status ConfBridge::adjust_rx_level(ConfSlot slot, float level) {

@@ -32,6 +32,10 @@ public:
     void forget_port(const MediaPort* port);
     Status connect(ConfSlot source, ConfSlot sink);
     Status disconnect(ConfSlot source, ConfSlot sink);
+    // Whether any connection starts or ends at slot 0, so that the sound device is needed.
+    bool device_in_use() const;
+    // Told, outside the bridge's lock, after a change that may have changed device_in_use().
+    void set_device_use_listener(std::function<void()> listener);
     Status adjust_rx_level(ConfSlot slot, float level);
     Status adjust_tx_level(ConfSlot slot, float level);
     Status signal_level(ConfSlot slot, unsigned* tx_level, unsigned* rx_level) const;
@@ -63,6 +67,7 @@ private:
     void read_sources(const int16_t* capture);
     void mix_sources(const std::vector<unsigned>& sources);
     void write_sink(unsigned index, int16_t* playback);
+    void tell_device_use_listener() const;
 
     unsigned clock_rate_;
     unsigned frame_samples_;
@@ -73,6 +78,7 @@ private:
     std::vector<unsigned> in_use_;  // indices of the used slots, ascending
     std::vector<int32_t> mix_;
     std::vector<int16_t> mixed_;
+    std::function<void()> device_use_listener_;  // set before the bridge is shared
 };
 
 // Average magnitude of a frame as a level 0..255 (0 silence).

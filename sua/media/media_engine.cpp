@@ -3,6 +3,7 @@
 #include "sua/media/media_engine.h"
 
 #include "sua/media/engine_state.h"
+#include "sua/media/sound_system.h"
 
 namespace sua::media {
 namespace {
@@ -67,7 +68,6 @@ Status init(const MediaConfig& cfg, unsigned max_calls) {
     unsigned frame_samples = cfg.clock_rate * cfg.audio_frame_ptime / 1000;
     engine->bridge = std::make_unique<ConfBridge>(cfg.clock_rate, frame_samples, cfg.quality);
     engine->device = std::make_unique<SoundDevice>(*engine->bridge, cfg.ec_tail_len);
-    sound_system_start();
     g_engine = std::move(engine);
     return SUCCESS;
 }

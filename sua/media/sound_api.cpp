@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "sua/media/engine_state.h"
+#include "sua/media/sound_system.h"
 
 namespace sua {
 namespace {
@@ -45,6 +46,14 @@ Status get_snd_dev(int* capture_dev, int* playback_dev) {
     const media::SoundDevice::InUse in_use = engine->device->in_use();
     if (capture_dev) *capture_dev = in_use.capture;
     if (playback_dev) *playback_dev = in_use.playback;
+    return SUCCESS;
+}
+
+Status hold_snd_dev(bool held) {
+    auto lock = media::engine_lock();
+    media::EngineState* engine = media::engine_state();
+    if (!engine) return E_NOT_INITIALIZED;
+    engine->device->hold(held);
     return SUCCESS;
 }
 

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "sua/log.h"
-#include "sua/media/sound_plugins.h"
+#include "sua/media/sound_system.h"
 #include "sua/media/stderr_silencer.h"
 #include "sua/thread_start.h"
 
@@ -14,28 +15,33 @@ namespace sua::media {
 namespace {
 
 constexpr char kLogSender[] = "sound_device";
-constexpr unsigned kMaxDeviceName = 63;
 // The null clock gives up catching up after this many late frames.
 constexpr int kMaxLateFrames = 5;
 // How often an open stream is checked for a device that went away: a stall takes seconds to
-// tell anyway, and a rarer check keeps this thread asleep through a call.
+// tell anyway, and a rarer check keeps the keeper asleep through a call.
 constexpr std::chrono::milliseconds kWatchPeriod(1000);
 // A stream that has not called back for this long has lost its device.
 constexpr std::chrono::seconds kStallLimit(3);
-
-std::mutex g_system_mutex;
-bool g_system_started = false;
+// The device and the sound system stay this long after their last use: key tones come in
+// bursts, and opening takes the sound server a moment.
+constexpr std::chrono::seconds kUnusedClose(3);
 
 int device_or_default(int dev, PaDeviceIndex fallback) { return dev >= 0 ? dev : fallback; }
 
+// Only while the sound system is in use.
 bool valid_device(int dev, bool input) {
     if (dev < 0 || dev >= Pa_GetDeviceCount() || dev >= static_cast<int>(MAX_SOUND_DEVICES)) return false;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(dev);
     return info && (input ? info->maxInputChannels : info->maxOutputChannels) > 0;
 }
 
-// Streams a stalled sound server would not let close: PortAudio stays up while any is left.
-unsigned g_streams_left_behind = 0;
+// The devices a choice stands for, -1 for a direction without one; only while the sound system
+// is in use.
+SoundDevice::InUse resolve(const SoundDevice::InUse& asked) {
+    const int capture = device_or_default(asked.capture, Pa_GetDefaultInputDevice());
+    const int playback = device_or_default(asked.playback, Pa_GetDefaultOutputDevice());
+    return {valid_device(capture, true) ? capture : -1, valid_device(playback, false) ? playback : -1};
+}
 
 }  // namespace
 
@@ -59,87 +65,192 @@ int pa_callback(const void* input, void* output, unsigned long, const PaStreamCa
 
 }  // namespace
 
-void sound_system_start() {
-    std::lock_guard lock(g_system_mutex);
-    if (g_system_started) return;
-    StderrSilencer quiet;
-    g_system_started = Pa_Initialize() == paNoError;
-    // The listing opened every device ALSA knows; none is open now.
-    if (g_system_started) release_unused_sound_plugins();
-}
-
-void sound_system_stop() {
-    std::lock_guard lock(g_system_mutex);
-    if (!g_system_started) return;
-    // Terminating would close the streams left behind, and wait on them for ever.
-    if (g_streams_left_behind > 0) return;
-    StderrSilencer quiet;
-    Pa_Terminate();
-    g_system_started = false;
-}
-
-std::vector<SndDevInfo> list_sound_devices() {
-    std::lock_guard lock(g_system_mutex);
-    std::vector<SndDevInfo> devices;
-    if (!g_system_started) return devices;
-    int count = Pa_GetDeviceCount();
-    for (int i = 0; i < count && devices.size() < MAX_SOUND_DEVICES; ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (!info) continue;
-        SndDevInfo entry;
-        entry.name = std::string(info->name ? info->name : "").substr(0, kMaxDeviceName);
-        entry.input_count = static_cast<unsigned>(info->maxInputChannels);
-        entry.output_count = static_cast<unsigned>(info->maxOutputChannels);
-        entry.default_samples_per_sec = static_cast<unsigned>(info->defaultSampleRate);
-        devices.push_back(entry);
-    }
-    return devices;
-}
-
 SoundDevice::SoundDevice(ConfBridge& bridge, unsigned ec_tail_ms)
-    : bridge_(bridge), ec_tail_ms_(ec_tail_ms), cleaned_(bridge.frame_samples()) {}
+    : bridge_(bridge), ec_tail_ms_(ec_tail_ms), cleaned_(bridge.frame_samples()) {
+    bridge_.set_device_use_listener([this] { wake_keeper(); });
+    set_sound_system_start_listener([this] { wake_keeper(); });
+}
 
-SoundDevice::~SoundDevice() { close(); }
+SoundDevice::~SoundDevice() {
+    close();
+    set_sound_system_start_listener({});
+    bridge_.set_device_use_listener({});
+}
 
 void SoundDevice::open(int capture_dev, int playback_dev) {
-    // Reopening the same devices would break the sound for a moment for nothing.
-    if (already_open(capture_dev, playback_dev)) return;
-    close();
-    asked_ = {capture_dev, playback_dev};
-    if (open_hardware(capture_dev, playback_dev)) {
-        start_watch();
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        asked_ = {capture_dev, playback_dev};
+        null_only_ = false;
+        lost_ = false;
     }
-    log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock");
+    start_keeper();
+}
+
+void SoundDevice::open_null() {
+    {
+        std::lock_guard lock(mutex_);
+        null_only_ = true;
+    }
+    start_keeper();
+}
+
+void SoundDevice::hold(bool held) {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+    }
+    wake_keeper();
+}
+
+void SoundDevice::close() {
+    {
+        std::lock_guard lock(keeper_mutex_);
+        keeping_ = false;
+    }
+    keeper_wake_.notify_all();
+    if (keeper_.joinable()) keeper_.join();
+    stop_null_clock();
+    close_stream();
+}
+
+void SoundDevice::start_keeper() {
+    {
+        std::lock_guard lock(keeper_mutex_);
+        if (keeping_) {
+            keeper_woken_ = true;
+            keeper_wake_.notify_all();
+            return;
+        }
+        keeping_ = true;
+        keeper_woken_ = true;
+    }
+    start_null_clock();
+    keeper_ = start_thread([this] { keep_device(); });
+}
+
+void SoundDevice::wake_keeper() {
+    {
+        std::lock_guard lock(keeper_mutex_);
+        keeper_woken_ = true;
+    }
+    keeper_wake_.notify_all();
+}
+
+// The one thread that opens and closes streams, so that neither the window nor the engine's
+// threads wait on the sound server. It follows the choice of devices, opens the stream while the
+// device is needed, watches it while it is open, and sleeps while nothing needs it.
+void SoundDevice::keep_device() {
+    Progress progress;
+    bool was_wanted = false;
+    Clock::time_point unused_since = Clock::now();
+    std::unique_lock lock(keeper_mutex_);
+    while (keeping_) {
+        keeper_woken_ = false;
+        lock.unlock();
+        const bool now_wanted = wanted();
+        if (now_wanted) {
+            // A device lost earlier is tried again by the next use.
+            if (!was_wanted) set_lost(false);
+            unused_since = Clock::now();
+        }
+        was_wanted = now_wanted;
+        follow_choice();
+        if (now_wanted && !stream_open() && open_wanted_stream()) progress = {frames_.load(), Clock::now()};
+        if (stream_open()) {
+            if (now_wanted || Clock::now() - unused_since < kUnusedClose) {
+                watch_stream(progress);
+            } else {
+                close_unused_stream();
+            }
+        }
+        if (!stream_open()) stop_idle_sound_system(unused_since);
+        lock.lock();
+        const auto woken = [this] { return keeper_woken_ || !keeping_; };
+        if (const auto next = next_check(unused_since)) {
+            keeper_wake_.wait_until(lock, *next, woken);
+        } else {
+            keeper_wake_.wait(lock, woken);
+        }
+    }
+}
+
+bool SoundDevice::wanted() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (null_only_) return false;
+        if (held_) return true;
+    }
+    return bridge_.device_in_use();
+}
+
+void SoundDevice::set_lost(bool lost) {
+    std::lock_guard lock(mutex_);
+    lost_ = lost;
+}
+
+// A stream on devices that are no longer the choice is closed; reopening the same devices would
+// break the sound for a moment for nothing.
+void SoundDevice::follow_choice() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!pa_stream_) return;
+        SoundSystemUse system(false);
+        if (!null_only_ && resolve(asked_) == open_) return;
+    }
+    close_stream();
     start_null_clock();
 }
 
-bool SoundDevice::already_open(int capture_dev, int playback_dev) const {
-    std::lock_guard lock(mutex_);
-    if (!pa_stream_) return false;
-    std::lock_guard system(g_system_mutex);
-    int capture = device_or_default(capture_dev, Pa_GetDefaultInputDevice());
-    int playback = device_or_default(playback_dev, Pa_GetDefaultOutputDevice());
-    if (!valid_device(capture, true)) capture = -1;
-    if (!valid_device(playback, false)) playback = -1;
-    return capture == open_.capture && playback == open_.playback && !stalled_ &&
-           Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
+// The bridge waits while the stream opens, so that what is played to the device (a key tone)
+// is not spent on the null clock meanwhile.
+bool SoundDevice::open_wanted_stream() {
+    InUse asked;
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_ || null_only_) return false;
+        asked = asked_;
+    }
+    stop_null_clock();
+    if (open_hardware(asked.capture, asked.playback)) return true;
+    log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock");
+    set_lost(true);
+    start_null_clock();
+    return false;
+}
+
+void SoundDevice::close_unused_stream() {
+    close_stream();
+    start_null_clock();
+}
+
+void SoundDevice::stop_idle_sound_system(Clock::time_point unused_since) {
+    const Clock::time_point last_use = sound_system_last_use();
+    if (last_use == Clock::time_point{}) return;
+    if (Clock::now() - std::max(unused_since, last_use) >= kUnusedClose) sound_system_stop();
+}
+
+// Nothing to wait for while no stream is open and the sound system is stopped.
+std::optional<SoundDevice::Clock::time_point> SoundDevice::next_check(Clock::time_point unused_since) const {
+    if (stream_open()) return Clock::now() + kWatchPeriod;
+    const Clock::time_point last_use = sound_system_last_use();
+    if (last_use == Clock::time_point{}) return std::nullopt;
+    return std::max(unused_since, last_use) + kUnusedClose;
 }
 
 bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
     std::lock_guard lock(mutex_);
-    std::lock_guard system(g_system_mutex);
-    if (!g_system_started) return false;
+    SoundSystemUse system;
+    if (!system) return false;
     StderrSilencer quiet;
-    int capture = device_or_default(capture_dev, Pa_GetDefaultInputDevice());
-    int playback = device_or_default(playback_dev, Pa_GetDefaultOutputDevice());
-    bool has_capture = valid_device(capture, true);
-    bool has_playback = valid_device(playback, false);
+    const InUse devices = resolve({capture_dev, playback_dev});
+    const bool has_capture = devices.capture >= 0;
+    const bool has_playback = devices.playback >= 0;
     if (!has_capture && !has_playback) return false;
-    PaStreamParameters in{capture, 1, paInt16, 0, nullptr};
-    PaStreamParameters out{playback, 1, paInt16, 0, nullptr};
-    if (has_capture) in.suggestedLatency = Pa_GetDeviceInfo(capture)->defaultLowInputLatency;
-    if (has_playback) out.suggestedLatency = Pa_GetDeviceInfo(playback)->defaultLowOutputLatency;
+    PaStreamParameters in{devices.capture, 1, paInt16, 0, nullptr};
+    PaStreamParameters out{devices.playback, 1, paInt16, 0, nullptr};
+    if (has_capture) in.suggestedLatency = Pa_GetDeviceInfo(devices.capture)->defaultLowInputLatency;
+    if (has_playback) out.suggestedLatency = Pa_GetDeviceInfo(devices.playback)->defaultLowOutputLatency;
     if (ec_tail_ms_ > 0 && has_capture && has_playback)
         echo_ = std::make_unique<EchoCanceller>(bridge_.clock_rate(), bridge_.frame_samples(), ec_tail_ms_);
     auto link = std::make_unique<StreamLink>();
@@ -157,25 +268,14 @@ bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
     }
     pa_stream_ = stream;
     link_ = std::move(link);
-    open_ = {has_capture ? capture : -1, has_playback ? playback : -1};
+    open_ = devices;
     return true;
-}
-
-void SoundDevice::open_null() {
-    close();
-    start_null_clock();
-}
-
-void SoundDevice::close() {
-    stop_watch();
-    stop_null_clock();
-    close_stream();
 }
 
 void SoundDevice::close_stream() {
     std::lock_guard lock(mutex_);
     if (pa_stream_) {
-        std::lock_guard system(g_system_mutex);
+        SoundSystemUse system(false);
         StderrSilencer quiet;
         if (stalled_) {
             leave_stream_behind();
@@ -200,7 +300,7 @@ void SoundDevice::leave_stream_behind() {
         link_->device = nullptr;
     }
     static_cast<void>(link_.release());
-    ++g_streams_left_behind;
+    keep_sound_system_for_stream_left_behind();
     log_write(2, kLogSender, "The stalled sound stream is left open: its sound server may never let it close");
 }
 
@@ -213,79 +313,63 @@ bool SoundDevice::call_back(StreamLink* link, const int16_t* capture, int16_t* p
 
 SoundDevice::InUse SoundDevice::in_use() const {
     std::lock_guard lock(mutex_);
-    return stalled_ ? InUse{} : open_;
-}
-
-void SoundDevice::start_watch() {
-    std::lock_guard lock(watch_mutex_);
-    watching_ = true;
-    watch_ = start_thread([this] { watch_stream(); });
-}
-
-void SoundDevice::stop_watch() {
-    {
-        std::lock_guard lock(watch_mutex_);
-        watching_ = false;
-    }
-    watch_wake_.notify_all();
-    if (watch_.joinable()) watch_.join();
+    if (null_only_ || lost_ || stalled_) return {};
+    if (pa_stream_) return open_;
+    SoundSystemUse system;
+    return system ? resolve(asked_) : InUse{};
 }
 
 // A stream that ends by itself is opened again; a device that will not open leaves the bridge
-// on the null clock until the user chooses a device in the volume panel. A stream that stays
-// open but stops calling back (a busy machine, a server that lost its devices) is kept: the null
+// on the null clock until the device is next needed or chosen again. A stream that stays open
+// but stops calling back (a busy machine, a server that lost its devices) is kept: the null
 // clock stands in until it calls back again.
-void SoundDevice::watch_stream() {
-    std::unique_lock lock(watch_mutex_);
-    unsigned last_frames = frames_.load();
-    auto last_progress = std::chrono::steady_clock::now();
-    while (!watch_wake_.wait_for(lock, kWatchPeriod, [this] { return !watching_; })) {
-        const auto now = std::chrono::steady_clock::now();
-        const unsigned frames = frames_.load();
-        const bool calls_back = frames != last_frames;
-        if (calls_back) {
-            last_frames = frames;
-            last_progress = now;
-        }
-        if (!stream_active()) {
-            if (!reopen_ended_stream()) return;
-            last_frames = frames_.load();
-            last_progress = std::chrono::steady_clock::now();
-            continue;
-        }
-        if (calls_back && clock_running_) {
-            stop_null_clock();
-            set_stalled(false);
-            log_write(3, kLogSender, "The sound device calls back again; the bridge runs on it");
-        } else if (!clock_running_ && now - last_progress >= kStallLimit) {
-            const InUse stalled = open_devices();
-            log_write(3, kLogSender,
-                      "The sound device has not moved for seconds (capture %d, playback %d); the bridge goes on "
-                      "on its own clock until it moves again",
-                      stalled.capture, stalled.playback);
-            set_stalled(true);
-            start_null_clock();
-        }
+void SoundDevice::watch_stream(Progress& progress) {
+    const auto now = Clock::now();
+    const unsigned frames = frames_.load();
+    const bool calls_back = frames != progress.frames;
+    if (calls_back) progress = {frames, now};
+    if (!stream_active()) {
+        reopen_ended_stream();
+        progress = {frames_.load(), Clock::now()};
+        return;
+    }
+    if (calls_back && clock_running_) {
+        stop_null_clock();
+        set_stalled(false);
+        log_write(3, kLogSender, "The sound device calls back again; the bridge runs on it");
+    } else if (!clock_running_ && now - progress.moved >= kStallLimit) {
+        const InUse stalled = open_devices();
+        log_write(3, kLogSender,
+                  "The sound device has not moved for seconds (capture %d, playback %d); the bridge goes on "
+                  "on its own clock until it moves again",
+                  stalled.capture, stalled.playback);
+        set_stalled(true);
+        start_null_clock();
     }
 }
 
 // A stream can end by itself while its device stays (seen after an underrun on the sound
 // server's ALSA plugin): it is opened again at once, and only a device that will not open is lost.
-bool SoundDevice::reopen_ended_stream() {
+void SoundDevice::reopen_ended_stream() {
     const InUse ended = open_devices();
-    set_stalled(false);  // its thread has ended: closing waits for nothing
+    InUse asked;
+    {
+        std::lock_guard lock(mutex_);
+        stalled_ = false;  // its thread has ended: closing waits for nothing
+        asked = asked_;
+    }
     close_stream();
     stop_null_clock();
-    if (open_hardware(asked_.capture, asked_.playback)) {
+    if (open_hardware(asked.capture, asked.playback)) {
         log_write(3, kLogSender, "The sound stream ended by itself and is open again");
-        return true;
+        return;
     }
     log_write(2, kLogSender,
               "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; the "
-              "bridge goes on on its own clock until a device is chosen again",
+              "bridge goes on on its own clock until the device is next needed or chosen again",
               ended.capture, ended.playback);
+    set_lost(true);
     start_null_clock();
-    return false;
 }
 
 SoundDevice::InUse SoundDevice::open_devices() const {
@@ -293,9 +377,14 @@ SoundDevice::InUse SoundDevice::open_devices() const {
     return open_;
 }
 
+bool SoundDevice::stream_open() const {
+    std::lock_guard lock(mutex_);
+    return pa_stream_ != nullptr;
+}
+
 bool SoundDevice::stream_active() const {
     std::lock_guard lock(mutex_);
-    std::lock_guard system(g_system_mutex);
+    SoundSystemUse system(false);
     return pa_stream_ && Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
 }
 
@@ -305,7 +394,7 @@ void SoundDevice::set_stalled(bool stalled) {
 }
 
 void SoundDevice::start_null_clock() {
-    clock_running_ = true;
+    if (clock_running_.exchange(true)) return;
     clock_ = start_thread([this] { run_null_clock(); });
 }
 
@@ -331,7 +420,6 @@ void SoundDevice::process(const int16_t* capture, int16_t* playback) {
 }
 
 void SoundDevice::run_null_clock() {
-    using Clock = std::chrono::steady_clock;
     auto period = std::chrono::microseconds(1'000'000ull * bridge_.frame_samples() / bridge_.clock_rate());
     std::vector<int16_t> playback(bridge_.frame_samples());
     auto next = Clock::now();

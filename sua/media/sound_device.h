@@ -1,13 +1,18 @@
-// What drives the bridge: a PortAudio duplex stream when a device opens, otherwise a null
-// clock thread ticking every frame time, so calls, tones and recordings keep working. The
-// null clock sleeps while the bridge holds no port but the device's. A device that goes away
-// while open (unplugged, its sound server gone) hands the bridge to the null clock.
+// What drives the bridge: a PortAudio duplex stream while the sound device is needed, otherwise a
+// null clock thread ticking every frame time, so calls, tones and recordings keep working. The
+// device is needed while a connection starts or ends at slot 0, or while it is held (the level
+// meters); a keeper thread opens it then and closes it, with the sound system, a few seconds
+// after the last use, so an idle phone sleeps and holds no sound server. The null clock sleeps
+// while the bridge holds no port but the device's. A device that goes away while open hands the
+// bridge to the null clock.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,17 +22,12 @@
 
 namespace sua::media {
 
-// PortAudio's life in the process (its chatter on standard error kept away).
-void sound_system_start();
-void sound_system_stop();
-// The first MAX_SOUND_DEVICES devices; a device's index is its id for open().
-std::vector<SndDevInfo> list_sound_devices();
-
 class SoundDevice {
 public:
     struct InUse {
-        int capture = -1;  // -1: no device of that direction is open
+        int capture = -1;  // -1: no device of that direction
         int playback = -1;
+        bool operator==(const InUse&) const = default;
     };
 
     SoundDevice(ConfBridge& bridge, unsigned ec_tail_ms);
@@ -35,12 +35,16 @@ public:
     SoundDevice(const SoundDevice&) = delete;
     SoundDevice& operator=(const SoundDevice&) = delete;
 
-    // -1 picks the default device of a direction. When nothing opens the null clock runs.
-    // Asking again for the devices that already run leaves their stream alone.
+    // Chooses the devices (-1: the default of a direction), opened whenever the device is needed.
+    // Choosing again the devices that already run leaves their stream alone.
     void open(int capture_dev, int playback_dev);
+    // The bridge runs on the null clock alone.
     void open_null();
     void close();
-    // The devices the bridge runs on, defaults resolved to the device they stand for.
+    // Keeps the device open while nothing is connected to it.
+    void hold(bool held);
+    // The devices the bridge runs on, or would run on when next needed, defaults resolved to the
+    // device they stand for; -1 for a direction with none (the null clock, a device that went away).
     InUse in_use() const;
 
     struct StreamLink;
@@ -48,40 +52,59 @@ public:
     static bool call_back(StreamLink* link, const int16_t* capture, int16_t* playback);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // What the keeper watches in an open stream.
+    struct Progress {
+        unsigned frames = 0;
+        Clock::time_point moved;
+    };
+
     // One frame time of the bridge, with echo cancellation around slot 0 (the device path).
     void process(const int16_t* capture, int16_t* playback);
+    void start_keeper();
+    void wake_keeper();
+    void keep_device();
+    bool wanted() const;
+    void set_lost(bool lost);
+    void follow_choice();
+    bool open_wanted_stream();
+    void watch_stream(Progress& progress);
+    void close_unused_stream();
+    void stop_idle_sound_system(Clock::time_point unused_since);
+    std::optional<Clock::time_point> next_check(Clock::time_point unused_since) const;
     void leave_stream_behind();
-    bool already_open(int capture_dev, int playback_dev) const;
     bool open_hardware(int capture_dev, int playback_dev);
     void close_stream();
+    bool stream_open() const;
     bool stream_active() const;
     void set_stalled(bool stalled);
-    bool reopen_ended_stream();
+    void reopen_ended_stream();
     InUse open_devices() const;
     void start_null_clock();
     void stop_null_clock();
     void run_null_clock();
-    void start_watch();
-    void stop_watch();
-    void watch_stream();
 
     ConfBridge& bridge_;
     unsigned ec_tail_ms_;
     std::unique_ptr<EchoCanceller> echo_;
     std::vector<int16_t> cleaned_;
-    // Guards the stream and what is open against the watch thread's switch to the null clock.
+    // Guards the stream, the choice and what is open; the keeper alone opens and closes streams.
     mutable std::mutex mutex_;
     void* pa_stream_ = nullptr;
     std::unique_ptr<StreamLink> link_;
     InUse open_;
     InUse asked_;  // as open() was asked, -1 for a default
+    bool null_only_ = false;
+    bool held_ = false;
+    bool lost_ = false;     // the chosen devices would not open: not tried again until next needed
     bool stalled_ = false;  // open, but no callback for seconds: the null clock stands in
     std::atomic<bool> clock_running_{false};
     std::thread clock_;
-    std::mutex watch_mutex_;
-    std::condition_variable watch_wake_;
-    bool watching_ = false;
-    std::thread watch_;
+    std::mutex keeper_mutex_;
+    std::condition_variable keeper_wake_;
+    bool keeping_ = false;
+    bool keeper_woken_ = false;
+    std::thread keeper_;
     std::atomic<unsigned> frames_{0};  // frame times the stream has called back for
 };
 

@@ -204,6 +204,37 @@ TEST_F(Bridge, ClockWaitsWhileNoPortIsInTheBridge) {
     ASSERT_EQ(second_wait.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a stopping clock goes";
 }
 
+// The sound device is needed while a connection starts or ends at slot 0, whichever way it goes
+// (a call, a tone, a recording of the microphone, the loop test), and only then.
+TEST_F(Bridge, DeviceIsInUseWhileAConnectionTouchesSlotZero) {
+    FakePort a, b;
+    const ConfSlot slot_a = add(a), slot_b = add(b);
+    int told = 0;
+    bridge.set_device_use_listener([&] { ++told; });
+    bridge.connect(slot_a, slot_b);
+    EXPECT_FALSE(bridge.device_in_use()) << "a connection between two ports";
+    struct Case {
+        const char* what;
+        ConfSlot source, sink;
+    };
+    for (const Case& c : {Case{"to the speaker", slot_a, 0}, Case{"from the microphone", 0, slot_b},
+                          Case{"the loop", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        const int before = told;
+        bridge.connect(c.source, c.sink);
+        EXPECT_TRUE(bridge.device_in_use());
+        EXPECT_GT(told, before);
+        bridge.disconnect(c.source, c.sink);
+        EXPECT_FALSE(bridge.device_in_use());
+        EXPECT_GT(told, before + 1);
+    }
+    bridge.connect(slot_a, 0);
+    const int before_removal = told;
+    bridge.remove_port(slot_a);
+    EXPECT_FALSE(bridge.device_in_use()) << "the port's connections go with it";
+    EXPECT_GT(told, before_removal);
+}
+
 TEST_F(Bridge, NullClockDrivesPortsThatComeAfterItFellAsleep) {
     SoundDevice device(bridge, 0);
     device.open_null();

@@ -12,6 +12,9 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <thread>
+
+#include <unistd.h>
 
 #include "app/accounts/account_slots.h"
 #include "app/accounts/default_account.h"
@@ -145,7 +148,7 @@ TEST_F(SoundPhoneTest, VolumePanelListsTheServersDevicesAndShowsTheOneInUse) {
     const int server_default = DeviceIndex("default");
     ASSERT_NE(pulse, -1);
     ASSERT_NE(server_default, -1);
-    ASSERT_TRUE(DevicesInUse(server_default, server_default)) << "the engine opens the default device";
+    ASSERT_TRUE(DevicesInUse(server_default, server_default)) << "the engine chooses the default device";
 
     Click("volume");
     Texts dropped;
@@ -212,8 +215,35 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
     }
 }
 
+// An idle phone holds no stream and no connection to the sound server (and sleeps): the device
+// opens for a use and closes, with the sound system, a few seconds after the last.
+TEST_F(SoundPhoneTest, TheSoundServerIsReachedOnlyWhileSomethingUsesTheDevice) {
+    const auto phone_is_client = [] { return sound_test::IsClient(getpid()); };
+    const auto phone_is_client_within = [&](bool is_client) {
+        return PumpUntil([&] {
+            std::this_thread::sleep_for(100ms);
+            return phone_is_client() == is_client;
+        }, kSoundWait);
+    };
+    EXPECT_FALSE(phone_is_client()) << "after start";
+    {
+        SpeakerRecorder speaker;
+        PlayRing(true);
+        EXPECT_GE(FramesOfTone(speaker.Take(kListen), {std::begin(kRingNotes), std::end(kRingNotes)}), kHeard);
+    }
+    EXPECT_TRUE(phone_is_client());
+    PlayRing(false);
+    EXPECT_TRUE(phone_is_client_within(false)) << "after the ring";
+
+    Click("volume");
+    EXPECT_TRUE(phone_is_client_within(true)) << "while the meters show";
+    Notify(uikit::kNotifyClick, "volume_sel");
+    EXPECT_TRUE(phone_is_client_within(false)) << "after the volume panel";
+}
+
 TEST_F(SoundPhoneTest, LoopTestPlaysTheMicrophoneOnTheSpeakerUntilStopped) {
     MicrophoneTone microphone(700);
+    Click("volume");
     ASSERT_TRUE(MicrophoneHeard());
     EXPECT_EQ(FramesOfTone(RecordSpeaker(500ms), {700}), 0) << "no loop before the test";
     Click("hw_test");
@@ -244,7 +274,6 @@ TEST_F(SoundPhoneTest, MetersMoveWithTheMicrophoneAndTheSpeaker) {
 
 TEST_F(SoundPhoneTest, ARecordingHoldsTheMicrophone) {
     MicrophoneTone microphone(700);
-    ASSERT_TRUE(MicrophoneHeard());
     EXPECT_GE(FramesOfTone(Record(kListen), {700}), kHeard);
 }
 

@@ -101,6 +101,10 @@ bool ResumeDevices() { return ServerScript("resume"); }
 
 bool EndStreams() { return ServerScript("end-streams"); }
 
+bool IsClient(int pid) {
+    return Shell("pactl list clients | grep -q 'application.process.id = \"" + std::to_string(pid) + "\"'");
+}
+
 bool KillServer() {
     const std::string pid_file = std::string(SOUND_SERVER_DIR) + "/pid";
     std::ifstream in(pid_file);

@@ -62,6 +62,9 @@ bool ResumeDevices();
 // Ends every stream of the server's clients, as a server that drops a client it finds too slow.
 bool EndStreams();
 // Kills the server by its process id, and starts it again.
+// Whether the process holds a connection to the server.
+bool IsClient(int pid);
+
 bool KillServer();
 bool RestartServer();
 

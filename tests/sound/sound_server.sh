@@ -8,8 +8,10 @@
 #   sound_server.sh resume FOLDER  starts them again
 #   sound_server.sh end-streams FOLDER  ends every client's stream, devices left as they are
 # Its speaker is a null sink ("speaker", heard through "speaker.monitor"). Its microphone is the
-# monitor of a second null sink, "microphone": silence, paced like a real microphone, until a
-# test plays into that sink. Clients find it through FOLDER/client.env.
+# monitor of a second null sink, "microphone": silence, until a test plays into that sink. A
+# silent stream plays into it all the time, so that it delivers sound at once like a real
+# microphone (a null sink nobody plays into hands its monitor seconds of sound at a time).
+# Clients find it through FOLDER/client.env.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -28,7 +30,20 @@ device_commands() {
 
 client() { env $(cat "$folder/client.env") "$@"; }
 
+start_microphone_feed() {
+  client pacat --device=microphone --rate=16000 --channels=1 --format=s16le --latency-msec=20 \
+    </dev/zero >/dev/null 2>&1 &
+  echo $! > "$folder/feed.pid"
+}
+
+stop_microphone_feed() {
+  [ -f "$folder/feed.pid" ] || return 0
+  kill "$(cat "$folder/feed.pid")" 2>/dev/null || true
+  rm -f "$folder/feed.pid"
+}
+
 stop_server() {
+  stop_microphone_feed
   [ -f "$folder/pid" ] || return 0
   local pid
   pid=$(cat "$folder/pid")
@@ -63,6 +78,7 @@ ENV
   echo $! > "$folder/pid"
   for _ in $(seq 100); do
     if client pactl list short sources 2>/dev/null | grep -q $'\tmicrophone.monitor\t'; then
+      start_microphone_feed
       return 0
     fi
     kill -0 "$(cat "$folder/pid")" 2>/dev/null || break
@@ -82,6 +98,8 @@ plug() {
     # shellcheck disable=SC2086
     client pactl $command >/dev/null
   done
+  stop_microphone_feed
+  start_microphone_feed
 }
 
 # Both sinks, so the monitor the phone hears as its microphone stops too.
@@ -91,11 +109,13 @@ suspend_sinks() {
 
 end_streams() {
   local kind id
+  stop_microphone_feed
   for kind in sink-input source-output; do
     for id in $(client pactl list short "${kind}s" | cut -f1); do
       PULSE_RUNTIME_PATH="$runtime/pulse" pacmd "kill-$kind" "$id" >/dev/null
     done
   done
+  start_microphone_feed
 }
 
 case $action in
