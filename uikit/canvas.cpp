@@ -10,6 +10,7 @@
 #include "uikit/control.h"
 #include "uikit/inline_text.h"
 #include "uikit/paint_manager.h"
+#include "uikit/picture_surface.h"
 
 namespace uikit {
 namespace {
@@ -17,17 +18,6 @@ namespace {
 void SetColor(cairo_t* cr, UiColor color) {
     cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                           (color & 0xFF) / 255.0, ((color >> 24) & 0xFF) / 255.0);
-}
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-Surface WrapImage(const ImageData& image) {
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
-    return Surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.width,
-                                                       image.height, image.width * 4));
 }
 
 // Draws the part `src` of the picture stretched over `dst`.
@@ -196,11 +186,12 @@ bool UiCanvas::DrawImage(const UiRect& control_rect, const ImageSpec& spec) {
     UiRect dst = spec.dest.IsEmpty() ? control_rect
                                      : spec.dest.Offset(control_rect.left, control_rect.top);
     if (src.IsEmpty() || dst.IsEmpty()) return false;
-    Surface surface = WrapImage(*image);
+    cairo_surface_t* surface = PictureSurface(cr_, *image);
+    if (!surface) return false;
     double alpha = spec.fade / 255.0;
     const UiRect& c = spec.corner;
     if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
-        DrawPatch(cr_, surface.get(), src, dst, alpha);
+        DrawPatch(cr_, surface, src, dst, alpha);
         return true;
     }
     // Nine patches: the corners keep their size, the edges stretch one way, the middle both.
@@ -211,7 +202,7 @@ bool UiCanvas::DrawImage(const UiRect& control_rect, const ImageSpec& spec) {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (spec.hole && row == 1 && col == 1) continue;
-            DrawPatch(cr_, surface.get(), {sx[col], sy[row], sx[col + 1], sy[row + 1]},
+            DrawPatch(cr_, surface, {sx[col], sy[row], sx[col + 1], sy[row + 1]},
                       {dx[col], dy[row], dx[col + 1], dy[row + 1]}, alpha);
         }
     }
@@ -292,8 +283,10 @@ void UiCanvas::DrawText(const UiRect& rect, std::string_view text, UiColor color
     cairo_move_to(cr_, x, y);
     pango_cairo_show_layout(cr_, layout.get());
     for (const InlineImage& item : styled.images) {
+        cairo_surface_t* surface = PictureSurface(cr_, *item.image);
+        if (!surface) continue;
         UiRect at = RangeRect(layout.get(), item.index, item.index + 1, x, y);
-        DrawPatch(cr_, WrapImage(*item.image).get(), {0, 0, item.image->width, item.image->height},
+        DrawPatch(cr_, surface, {0, 0, item.image->width, item.image->height},
                   {at.left, at.bottom - item.image->height, at.left + item.image->width, at.bottom},
                   1.0);
     }

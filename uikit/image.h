@@ -10,13 +10,17 @@
 
 #include "uikit/types.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace uikit {
 
-// Pixels as premultiplied 0xAARRGGBB, row by row, ready for an ARGB32 drawing surface.
 struct ImageData {
     int width = 0;
     int height = 0;
+    // Premultiplied 0xAARRGGBB, row by row, as decoded; let go once `surface` holds them.
     std::vector<std::uint32_t> pixels;
+    // The picture in a surface like the first one it was drawn on, made at that draw.
+    std::shared_ptr<cairo_surface_t> surface;
 };
 
 // Decodes PNG or BMP bytes. With a mask colour, every pixel whose red, green and blue equal the

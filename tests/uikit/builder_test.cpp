@@ -2,8 +2,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "test_bmp.h"
 #include "test_window.h"
 
 namespace uikit::testing {
@@ -187,17 +192,21 @@ TEST_F(BuilderTest, LaterAttributesWin) {
     EXPECT_EQ(box.GetName(), "box");
 }
 
-// Paints a window's tree into an off-screen surface and returns the pixel at a point.
-std::uint32_t PixelAfterPaint(TestWindow& window, UiPoint at) {
+// Paints a window's tree into an off-screen surface of 100 x 50; its pixels row by row.
+std::vector<std::uint32_t> PaintedPixels(TestWindow& window) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 50);
     cairo_t* cr = cairo_create(surface);
     window.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(cr), 0);
     cairo_surface_flush(surface);
-    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-    std::uint32_t pixel = data[at.y * cairo_image_surface_get_stride(surface) / 4 + at.x];
+    const auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    std::vector<std::uint32_t> pixels(data, data + 100 * 50);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return pixel;
+    return pixels;
+}
+
+std::uint32_t PixelAfterPaint(TestWindow& window, UiPoint at) {
+    return PaintedPixels(window)[at.y * 100 + at.x];
 }
 
 TEST_F(BuilderTest, MissingOrBrokenPicturesDrawNothing) {
@@ -210,6 +219,62 @@ TEST_F(BuilderTest, MissingOrBrokenPicturesDrawNothing) {
     ASSERT_TRUE(window.Open(100, 50));
     EXPECT_EQ(PixelAfterPaint(window, {10, 10}), 0u);
     EXPECT_EQ(PixelAfterPaint(window, {95, 45}), 0xFF00FF00u);
+}
+
+// A folder of its own holding one picture, used as the resource folder while it lives.
+class PictureFolder {
+public:
+    PictureFolder(const std::string& name, const std::string& bytes) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "uikit-pictures-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        folder_ = made ? made : pattern;
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        CPaintManagerUI::ClearResourceZip();
+        CPaintManagerUI::SetResourcePath(folder_.string());
+    }
+    ~PictureFolder() {
+        CPaintManagerUI::SetResourcePath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The red pixels in columns [from, to) of a painting.
+int RedPixels(const std::vector<std::uint32_t>& pixels, int from, int to) {
+    int red = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const int x = static_cast<int>(i % 100);
+        if (x >= from && x < to && pixels[i] == 0xFFFF0000u) ++red;
+    }
+    return red;
+}
+
+// A picture keeps one copy after its first draw, and draws the same from it every time after,
+// as a control's image and inline in text alike, whichever of them draws it first.
+TEST_F(BuilderTest, PicturesDrawTheSameAfterTheirFirstDraw) {
+    PictureFolder folder("red.bmp", Bmp({0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}));
+    for (const bool inline_first : {false, true}) {
+        TestWindow window(R"(<HorizontalLayout>
+            <Control name="image" width="50"/>
+            <Label name="text" text="{i red.bmp}" showhtml="true"/>
+          </HorizontalLayout>)");
+        ASSERT_TRUE(window.Open(100, 50));
+        window.Find(inline_first ? "image" : "text")->SetVisible(false);
+        window.Find("image")->SetBkImage("red.bmp");
+        PaintedPixels(window);
+        window.Find(inline_first ? "image" : "text")->SetVisible(true);
+        auto picture = window.pm.GetImage("red.bmp", std::nullopt);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->pixels.empty()) << inline_first;
+        for (int paint = 0; paint < 2; ++paint) {
+            const std::vector<std::uint32_t> pixels = PaintedPixels(window);
+            EXPECT_EQ(RedPixels(pixels, 0, 50), 50 * 50) << inline_first << paint;
+            EXPECT_EQ(RedPixels(pixels, 50, 100), 4) << inline_first << paint;
+        }
+    }
 }
 
 TEST_F(BuilderTest, ClickOnAPaintedLinkRaisesLinkWithItsIndex) {
