@@ -23,6 +23,15 @@ struct ImageData {
     std::shared_ptr<cairo_surface_t> surface;
 };
 
+// A decoded picture as straight (not premultiplied) RGBA bytes, row after row.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+// Decodes PNG or BMP bytes; nothing for anything that is not a picture.
+std::optional<RgbaPicture> DecodeRgba(std::string_view bytes);
+
 // Decodes PNG or BMP bytes. With a mask colour, every pixel whose red, green and blue equal the
 // mask's becomes fully transparent. Returns null for anything that is not a picture.
 std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::optional<UiColor> mask);

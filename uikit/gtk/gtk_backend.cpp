@@ -10,6 +10,7 @@
 
 #include "uikit/gtk/gtk_keys.h"
 #include "uikit/gtk/menu_label.h"
+#include "uikit/image.h"
 #include "uikit/kit.h"
 #include "uikit/messages.h"
 #include "uikit/window.h"
@@ -426,21 +427,21 @@ void GtkNativeWindow::EndTextEntry() {
     gtk_widget_grab_focus(area_);
 }
 
+// Decoded by the kit's own reader: GdkPixbuf's loader would bring the MIME database and a PNG
+// reader of its own into the process.
+GdkPixbuf* PixbufOf(const std::string& png) {
+    std::optional<RgbaPicture> picture = DecodeRgba(png);
+    if (!picture) return nullptr;
+    auto* bytes = new std::vector<std::uint8_t>(std::move(picture->bytes));
+    return gdk_pixbuf_new_from_data(
+        bytes->data(), GDK_COLORSPACE_RGB, TRUE, 8, picture->width, picture->height, picture->width * 4,
+        [](guchar*, gpointer kept) { delete static_cast<std::vector<std::uint8_t>*>(kept); }, bytes);
+}
+
 class GtkTray : public TrayIcon {
 public:
     explicit GtkTray(const TrayIconParams& params) : params_(params) {
-        GdkPixbuf* pixbuf = nullptr;
-        if (!params.icon_png.empty()) {
-            GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-            if (gdk_pixbuf_loader_write(loader,
-                                        reinterpret_cast<const guchar*>(params.icon_png.data()),
-                                        params.icon_png.size(), nullptr) &&
-                gdk_pixbuf_loader_close(loader, nullptr)) {
-                pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-                if (pixbuf) g_object_ref(pixbuf);
-            }
-            g_object_unref(loader);
-        }
+        GdkPixbuf* pixbuf = PixbufOf(params.icon_png);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         icon_ = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf)
                        : gtk_status_icon_new_from_icon_name("call-start");
