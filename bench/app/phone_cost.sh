@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# What the phone costs idle and in a call, beside a lean command-line SIP phone (baresip) and a
-# bare GTK 3 window, all in one run on one virtual display:
+# What the phone costs idle and in a call, beside a lean command-line SIP phone (baresip), a
+# bare GTK 3 window and, for memory, that window drawing text and holding an SQLite database in
+# C++ (what the phone cannot be without before any code of its own), all in one run on one
+# virtual display:
 #   - user-space instructions per second, idle and registered, and in a PCMU call to an echoing
 #     sipp peer on loopback (callgrind, every thread; the phone's window thread apart);
 #   - wake-ups per second by thread over the same windows (voluntary and involuntary context
@@ -16,6 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 phone="$build/app/korvan-qlx-k35"
 bare="$build/bench/bare_gtk_window"
+text_window="$build/bench/text_gtk_window"
 relay="$build/tools/cipher-relay/cipher-relay"
 tone_check="$build/bench/echo_tone_check"
 scenario="$here/echo_callee.xml"
@@ -26,7 +29,7 @@ memory_after=${MEMORY_AFTER:-30}
 settle_seconds=3  # after registration or answer, before a window opens
 
 bash "$here/install_bench_deps.sh"
-for tool in "$phone" "$bare" "$relay" "$tone_check"; do
+for tool in "$phone" "$bare" "$text_window" "$relay" "$tone_check"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
 
@@ -128,7 +131,8 @@ EOF
   baresip_folder=$folder
 }
 
-# Starts a subject (phone, baresip, gtk_window or gtk_window_without_gl) with an optional wrapper (the profiler); leaves its
+# Starts a subject (phone, baresip, gtk_window, gtk_window_without_gl or text_window) with an
+# optional wrapper (the profiler); leaves its
 # process id in subject_pid and the time its window mapped (or it started) in shown_at.
 start_subject() {  # subject, run, wrapper...
   local subject=$1 run=$2; shift 2
@@ -149,17 +153,22 @@ start_subject() {  # subject, run, wrapper...
     gtk_window_without_gl)
       (cd "$work" && GDK_GL=disable exec "$@" "$bare" "bench reference") >"$work/$subject-$run.out" 2>&1 &
       ;;
+    text_window)
+      (cd "$work" && GDK_GL=disable exec "$@" "$text_window" "bench reference") >"$work/$subject-$run.out" 2>&1 &
+      ;;
   esac
   subject_pid=$!
   pids+=("$subject_pid")
   case $subject in
     phone) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^KORVAN QLX K35$' | head -n1) ;;
-    gtk_window*) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^bench reference$' | head -n1) ;;
+    gtk_window* | text_window) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^bench reference$' | head -n1) ;;
     baresip) window="" ;;
   esac
   shown_at=$(now)
-  case $subject in gtk_window*) ;; *) wait_for_line "$up_file" registered 180 ;; esac
+  case $subject in gtk_window* | text_window) ;; *) wait_for_line "$up_file" registered 180 ;; esac
 }
+
+places_calls() { [ "$1" = phone ] || [ "$1" = baresip ]; }
 
 place_call() {  # subject
   case $1 in
@@ -193,7 +202,7 @@ watch_run() {  # subject
   thread_switches "$subject_pid" >"$out.idle.after"
   wakeups_by_thread "$out.idle.before" "$out.idle.after" "$(calc "$(now) - $idle_start")" \
     "$subject_pid" >"$out.idle.wakeups"
-  if [ "${subject#gtk_window}" = "$subject" ]; then
+  if places_calls "$subject"; then
     place_call "$subject"
     sleep "$settle_seconds"
     thread_switches "$subject_pid" >"$out.call.before"
@@ -225,7 +234,7 @@ count_run() {  # subject
   sleep "$idle_seconds"
   dump_instructions 2 "$out.idle.instructions"
   calc "$(now) - $start" >"$out.idle.seconds"
-  if [ "${subject#gtk_window}" = "$subject" ]; then
+  if places_calls "$subject"; then
     place_call "$subject"
     sleep "$settle_seconds"
     dump_instructions 3 /dev/null
@@ -249,8 +258,9 @@ for subject in gtk_window baresip phone; do
   watch_run "$subject"
   count_run "$subject"
 done
-# The phone turns GDK's GL set-up off (it draws with Cairo only): the like-for-like window.
+# The phone turns GDK's GL set-up off (it draws with Cairo only): the like-for-like windows.
 watch_run gtk_window_without_gl
+watch_run text_window
 tone_run
 
 # ---- report ----
@@ -263,18 +273,19 @@ read -r bare_idle _ < <(per_second "$results/gtk_window.idle.instructions" "$res
 all_threads() { awk '/all threads/ {print $3 + 0}' "$results/$1.idle.wakeups"; }
 phone_wakeups=$(all_threads phone); lean_wakeups=$(all_threads baresip); bare_wakeups=$(all_threads gtk_window)
 phone_rss=$(cat "$results/phone.rss"); lean_rss=$(cat "$results/baresip.rss"); bare_rss=$(cat "$results/gtk_window.rss")
-plain_rss=$(cat "$results/gtk_window_without_gl.rss")
+plain_rss=$(cat "$results/gtk_window_without_gl.rss"); text_rss=$(cat "$results/text_window.rss")
 
 awk -v pc="$phone_call" -v pcg="$phone_call_gui" -v lc="$lean_call" \
     -v pi="$phone_idle" -v pig="$phone_idle_gui" -v li="$lean_idle" -v bi="$bare_idle" \
     -v pw="$phone_wakeups" -v lw="$lean_wakeups" -v bw="$bare_wakeups" \
-    -v pr="$phone_rss" -v lr="$lean_rss" -v br="$bare_rss" -v nr="$plain_rss" \
+    -v pr="$phone_rss" -v lr="$lean_rss" -v br="$bare_rss" -v nr="$plain_rss" -v tr="$text_rss" \
     -v idle="$idle_seconds" -v call="$call_seconds" -v mem="$memory_after" 'BEGIN {
   m = 1e6
   printf "PCMU call (%d s), instructions per second: phone %.2f M (window thread %.2f M), baresip %.2f M: %.1fx baresip (target <= 3x)\n", call, pc / m, pcg / m, lc / m, pc / (lc > 0 ? lc : 1)
   printf "idle and registered (%d s), instructions per second: phone %.3f M (window thread %.3f M; target < 0.1 M), baresip %.0f, bare GTK window %.0f\n", idle, pi / m, pig / m, li, bi
   printf "idle wake-ups per second, all threads: phone %.2f (target <= 2), baresip %.2f, bare GTK window %.2f\n", pw, lw, bw
   printf "resident memory %d s after the window maps: phone %.1f MiB, bare GTK window %.1f MiB (%.1f MiB with GDK GL off, as the phone runs), baresip %.1f MiB: %.2fx the bare window, %.2fx the one with GL off (target <= 1.3x)\n", mem, pr / 1024, br / 1024, nr / 1024, lr / 1024, pr / br, pr / nr
+  printf "  the bare window with GL off drawing text in the skin'"'"'s fonts and holding an SQLite database in C++: %.1f MiB, %.2fx the bare one; the phone is %.2fx of it\n", tr / 1024, tr / nr, pr / tr
 }'
 for subject in phone baresip gtk_window; do
   echo "wake-ups by thread, $subject idle:"; cat "$results/$subject.idle.wakeups"
