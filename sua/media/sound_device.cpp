@@ -165,9 +165,11 @@ void SoundDevice::keep_device() {
             }
         }
         if (!stream_open()) stop_idle_sound_system(unused_since);
+        // Worked out before taking the keeper's lock, which the wakers take under theirs.
+        const std::optional<Clock::time_point> next = next_check(unused_since);
         lock.lock();
         const auto woken = [this] { return keeper_woken_ || !keeping_; };
-        if (const auto next = next_check(unused_since)) {
+        if (next) {
             keeper_wake_.wait_until(lock, *next, woken);
         } else {
             keeper_wake_.wait(lock, woken);
@@ -278,7 +280,7 @@ void SoundDevice::close_stream() {
         SoundSystemUse system(false);
         StderrSilencer quiet;
         if (stalled_) {
-            leave_stream_behind();
+            leave_stream_behind(system);
         } else {
             Pa_StopStream(static_cast<PaStream*>(pa_stream_));
             Pa_CloseStream(static_cast<PaStream*>(pa_stream_));
@@ -294,13 +296,13 @@ void SoundDevice::close_stream() {
 // Closing waits for the stream's thread, and a server that died under a stream can leave that
 // thread waiting on the server's own lock for ever: the phone would hang with it. The stream is
 // left open, cut off from this device.
-void SoundDevice::leave_stream_behind() {
+void SoundDevice::leave_stream_behind(SoundSystemUse& system) {
     {
         std::lock_guard lock(link_->mutex);
         link_->device = nullptr;
     }
     static_cast<void>(link_.release());
-    keep_sound_system_for_stream_left_behind();
+    system.keep_for_stream_left_behind();
     log_write(2, kLogSender, "The stalled sound stream is left open: its sound server may never let it close");
 }
 

@@ -18,6 +18,7 @@
 
 #include "sua/media/conf_bridge.h"
 #include "sua/media/echo_canceller.h"
+#include "sua/media/sound_system.h"
 #include "sua/sua.h"
 
 namespace sua::media {
@@ -72,7 +73,7 @@ private:
     void close_unused_stream();
     void stop_idle_sound_system(Clock::time_point unused_since);
     std::optional<Clock::time_point> next_check(Clock::time_point unused_since) const;
-    void leave_stream_behind();
+    void leave_stream_behind(SoundSystemUse& system);
     bool open_hardware(int capture_dev, int playback_dev);
     void close_stream();
     bool stream_open() const;

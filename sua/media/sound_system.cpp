@@ -40,7 +40,7 @@ SoundSystemUse::SoundSystemUse(bool start) : lock_(g_system_mutex) {
 
 std::chrono::steady_clock::time_point sound_system_last_use() {
     std::lock_guard lock(g_system_mutex);
-    return g_started ? g_last_use : std::chrono::steady_clock::time_point{};
+    return g_started && g_streams_left_behind == 0 ? g_last_use : std::chrono::steady_clock::time_point{};
 }
 
 void set_sound_system_start_listener(std::function<void()> listener) {
@@ -58,10 +58,7 @@ void sound_system_stop() {
     g_started = false;
 }
 
-void keep_sound_system_for_stream_left_behind() {
-    std::lock_guard lock(g_system_mutex);
-    ++g_streams_left_behind;
-}
+void SoundSystemUse::keep_for_stream_left_behind() { ++g_streams_left_behind; }
 
 std::vector<SndDevInfo> list_sound_devices() {
     std::vector<SndDevInfo> devices;

@@ -336,6 +336,22 @@ TEST_F(LoggedSoundTest, ACallGoesOnThroughAStalledDeviceWhichIsHeardWhenItMovesA
     EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
 }
 
+// A call that ends while its device has stalled leaves the stream behind, since its server might
+// never let it close, without hanging the phone; the next use opens a stream of its own.
+TEST_F(LoggedSoundTest, ACallEndedOnAStalledDeviceLeavesItsStreamBehindAndTheNextUseIsHeard) {
+    PeerProcess peer = TonePeer();
+    CallToneHeard(peer);
+    ASSERT_TRUE(sound_test::SuspendDevices());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("has not moved for seconds"); }, 10s));
+    HangUp();
+    EXPECT_TRUE(PumpUntil([&] { return Logged("is left open"); }, 15s));
+    ASSERT_TRUE(sound_test::ResumeDevices());
+    SpeakerRecorder speaker;
+    PlayRing(true);
+    EXPECT_GE(FramesOfTone(speaker.Take(kListen), {std::begin(kRingNotes), std::end(kRingNotes)}), kHeard);
+    PlayRing(false);
+}
+
 TEST_F(LoggedSoundTest, AStreamTheServerEndsIsOpenedAgainOnTheSameDevices) {
     PeerProcess peer = TonePeer();
     CallToneHeard(peer);
