@@ -1,6 +1,5 @@
 #include "sua/sip/accepted_invites.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace sua::sip {
@@ -24,21 +23,13 @@ AcceptedInvites::Key AcceptedInvites::key_of(const osip_message_t& invite) {
     return key;
 }
 
-void AcceptedInvites::forget_expired(Clock::time_point now) {
-    std::erase_if(accepted_, [now](const Entry& entry) { return entry.expires <= now; });
-}
-
 void AcceptedInvites::accept(const osip_message_t& invite, Clock::time_point now) {
-    forget_expired(now);
-    accepted_.push_back({key_of(invite), now + kLifetime});
+    accepted_.add(key_of(invite), {}, now);
 }
 
 bool AcceptedInvites::absorbs(const osip_message_t& request, Clock::time_point now) {
     if (!MSG_IS_INVITE(&request) || accepted_.empty()) return false;
-    forget_expired(now);
-    const Key key = key_of(request);
-    return std::any_of(accepted_.begin(), accepted_.end(),
-                       [&key](const Entry& entry) { return entry.key == key; });
+    return accepted_.find(key_of(request), now) != nullptr;
 }
 
 }  // namespace sua::sip

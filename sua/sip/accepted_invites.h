@@ -6,24 +6,21 @@
 // re-INVITE.
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include <osipparser2/osip_message.h>
 
-#include "sua/sip/sip_timers.h"
+#include "sua/sip/repeat_window.h"
 
 namespace sua::sip {
 
 class AcceptedInvites {
 public:
     using Clock = std::chrono::steady_clock;
-    // Timer L: how long the transaction stays accepted.
-    static constexpr auto kLifetime = std::chrono::milliseconds(kRepeatWindowMs);
 
     void accept(const osip_message_t& invite, Clock::time_point now = Clock::now());
-    // True when the request is a retransmission of an INVITE accepted in the last 32 s.
+    // True when the request is a retransmission of an INVITE accepted in the last 32 s (timer L).
     bool absorbs(const osip_message_t& request, Clock::time_point now = Clock::now());
     void clear() { accepted_.clear(); }
 
@@ -35,14 +32,9 @@ private:
         std::string cseq;
         bool operator==(const Key&) const = default;
     };
-    struct Entry {
-        Key key;
-        Clock::time_point expires;
-    };
     static Key key_of(const osip_message_t& invite);
-    void forget_expired(Clock::time_point now);
 
-    std::vector<Entry> accepted_;
+    RepeatWindow<Key, std::monostate> accepted_;
 };
 
 }  // namespace sua::sip

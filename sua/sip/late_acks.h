@@ -3,18 +3,16 @@
 // the repetitions come with no transaction and no call left to answer them.
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "sua/sip/sip_timers.h"
+#include "sua/sip/repeat_window.h"
 
 namespace sua::sip {
 
 class LateAcks {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kLifetime = std::chrono::milliseconds(kRepeatWindowMs);
 
     void remember(const std::string& call_id, long long cseq, std::string ack_text,
                   Clock::time_point now = Clock::now());
@@ -22,15 +20,8 @@ public:
     const std::string* find(const std::string& call_id, long long cseq, Clock::time_point now = Clock::now());
 
 private:
-    struct Entry {
-        std::string call_id;
-        long long cseq;
-        std::string ack_text;
-        Clock::time_point expires;
-    };
-    void forget_expired(Clock::time_point now);
-
-    std::vector<Entry> entries_;
+    // By Call-ID and CSeq number.
+    RepeatWindow<std::pair<std::string, long long>, std::string> acks_;
 };
 
 }  // namespace sua::sip
