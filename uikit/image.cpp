@@ -33,18 +33,23 @@ std::optional<AttributeList> ImageOptions(std::string_view text) {
     return options;
 }
 
+// The decoder's own RGBA buffer (free with stbi_image_free); null for anything that is not a
+// picture of a size the kit takes.
+stbi_uc* LoadRgba(std::string_view bytes, int* width, int* height) {
+    if (!IsPngOrBmp(bytes) || bytes.size() > 0x7FFFFFFF) return nullptr;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int len = static_cast<int>(bytes.size());
+    int channels = 0;
+    if (!stbi_info_from_memory(data, len, width, height, &channels)) return nullptr;
+    if (*width <= 0 || *height <= 0 || *width > kMaxImageEdge || *height > kMaxImageEdge) return nullptr;
+    return stbi_load_from_memory(data, len, width, height, &channels, 4);
+}
+
 }  // namespace
 
 std::optional<RgbaPicture> DecodeRgba(std::string_view bytes) {
-    if (!IsPngOrBmp(bytes) || bytes.size() > 0x7FFFFFFF) return std::nullopt;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int len = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, len, &width, &height, &channels)) return std::nullopt;
-    if (width <= 0 || height <= 0 || width > kMaxImageEdge || height > kMaxImageEdge) {
-        return std::nullopt;
-    }
-    stbi_uc* rgba = stbi_load_from_memory(data, len, &width, &height, &channels, 4);
+    int width = 0, height = 0;
+    stbi_uc* rgba = LoadRgba(bytes, &width, &height);
     if (!rgba) return std::nullopt;
     RgbaPicture picture{width, height, std::vector<std::uint8_t>(rgba, rgba + std::size_t{4} * width * height)};
     stbi_image_free(rgba);
@@ -52,17 +57,19 @@ std::optional<RgbaPicture> DecodeRgba(std::string_view bytes) {
 }
 
 std::shared_ptr<ImageData> DecodeImage(std::string_view bytes, std::optional<UiColor> mask) {
-    const std::optional<RgbaPicture> rgba = DecodeRgba(bytes);
+    int width = 0, height = 0;
+    stbi_uc* rgba = LoadRgba(bytes, &width, &height);
     if (!rgba) return nullptr;
     auto image = std::make_shared<ImageData>();
-    image->width = rgba->width;
-    image->height = rgba->height;
-    image->pixels.resize(static_cast<std::size_t>(rgba->width) * rgba->height);
+    image->width = width;
+    image->height = height;
+    image->pixels.resize(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < image->pixels.size(); ++i) {
-        const std::uint8_t* p = rgba->bytes.data() + i * 4;
+        const stbi_uc* p = rgba + i * 4;
         bool transparent = mask && MatchesMask(p, *mask);
         image->pixels[i] = transparent ? 0 : Premultiply(p[0], p[1], p[2], p[3]);
     }
+    stbi_image_free(rgba);
     return image;
 }
 
