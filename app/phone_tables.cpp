@@ -1,10 +1,5 @@
 #include "app/phone_tables.h"
 
-#include "app/accounts/account_slots.h"
-#include "app/calling/lines.h"
-#include "app/history/history_query.h"
-#include "app/store/system_settings.h"
-
 namespace app {
 
 CMainDlgWnd* g_mainWindow = nullptr;
@@ -37,6 +32,7 @@ sua::Config g_uaConfig;
 sua::LoggingConfig g_logConfig;
 sua::MediaConfig g_mediaConfig;
 sua::TransportConfig g_transportConfig;
+sua::TransportConfig g_rtpTransportConfig;
 PhoneServices g_services;
 
 void ResetPhoneTables() {
@@ -65,6 +61,7 @@ void ResetPhoneTables() {
     g_logConfig = {};
     g_mediaConfig = {};
     g_transportConfig = {};
+    g_rtpTransportConfig = {};
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/phone_records.h"
 #include "sua/sua.h"
 
 struct sqlite3;
@@ -20,9 +21,6 @@ namespace app {
 class CMainDlgWnd;
 class CallScreen;
 class SoundDeviceAccess;
-struct AccountSlot;
-struct LineRecord;
-struct SystemSettings;
 
 constexpr int LINE_COUNT = 3;
 constexpr size_t ACCOUNT_SLOT_COUNT = 3;
@@ -106,7 +104,9 @@ extern int g_homeY;
 extern sua::Config g_uaConfig;
 extern sua::LoggingConfig g_logConfig;
 extern sua::MediaConfig g_mediaConfig;
+// The SIP port, and apart from it the first port of the calls' RTP.
 extern sua::TransportConfig g_transportConfig;
+extern sua::TransportConfig g_rtpTransportConfig;
 
 // Back to the start values: every table but the window, its paint manager and the database
 // connection, which live as long as the objects they point to, and the services below.

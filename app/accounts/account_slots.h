@@ -11,22 +11,6 @@
 
 namespace app {
 
-struct AccountSlot {
-    int acc_id = -1;             // engine account id; -1 whenever the slot is not in the engine
-    std::string reg_srv;         // registrar "host:port"; empty: the slot is not configured
-    std::string login;           // shown in the window; loaded from reg_user, not stored
-    std::string reg_user;
-    std::string reg_pwd;
-    std::string reg_timeout;     // seconds as decimal text
-    bool is_enable = false;
-    bool is_default = false;
-    bool registered = false;     // not stored
-    std::string reg_isp;
-    std::string reg_disp_name;
-    std::string status;          // window text of the registration state; not stored
-    bool phone_type = false;     // false soft phone, true desk phone
-    bool desk_answer_type = false;
-};
 
 constexpr size_t kAccountServerMaxBytes = 127;
 constexpr size_t kAccountNameMaxBytes = 63;   // reg_user, login, reg_isp, reg_disp_name

@@ -1,7 +1,6 @@
 #include "app/audio/recorder_wiring.h"
 
 #include "app/phone_tables.h"
-#include "app/calling/lines.h"
 #include "sua/sua.h"
 
 namespace app {

@@ -12,13 +12,6 @@
 
 namespace app {
 
-struct LineRecord {
-    std::string status;  // last status text, shown again when the line becomes current
-    std::string number;  // dial-box text of the line
-    int state = 0;       // last call state of the line's call, as the engine numbers it
-    bool placed_here = false;  // the line's call is one the phone placed, not one it answers
-    bool answered_here = false;  // the user answered the line's call; a second answer does nothing
-};
 
 enum LineIcon { LINE_IDLE = 0, LINE_ACTIVE = 1, LINE_TALKING = 2 };
 

@@ -5,13 +5,10 @@
 
 #include <string>
 
+#include "app/phone_records.h"
+
 namespace app {
 
-// Which calls the history list shows.
-enum HistoryFilter : int {
-    HISTORY_FILTER_ALL = 0,
-    HISTORY_FILTER_MISSED = 2,  // incoming calls that rang on the current line unanswered
-};
 
 // Sort kinds 0..11: number, time, length, type, result, name; even ascending, odd descending.
 constexpr int kHistorySortNewestFirst = 3;

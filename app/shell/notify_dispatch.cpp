@@ -4,7 +4,7 @@
 #include "app/accounts/account_lists.h"
 #include "app/accounts/account_notify.h"
 #include "app/accounts/account_slots.h"
-#include "app/accounts/advanced_settings.h"
+#include "app/settings/advanced_settings.h"
 #include "app/audio/call_recording.h"
 #include "app/phone_tables.h"
 #include "app/calling/dialling.h"

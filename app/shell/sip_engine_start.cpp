@@ -94,8 +94,9 @@ EngineStart StartSipEngine(const sua::Callbacks& callbacks,
         FatalStartupError("Error initializing pjsua", status);
     }
     CreateSipTransport(ask_go_on_other_port);
-    g_transportConfig.port = g_settings.local_rtp_port_start;
-    status = sua::media_transports_create(g_transportConfig);
+    sua::transport_config_default(&g_rtpTransportConfig);
+    g_rtpTransportConfig.port = g_settings.local_rtp_port_start;
+    status = sua::media_transports_create(g_rtpTransportConfig);
     if (status != sua::SUCCESS) {
         ShowStartupError("rtp port error!");
         FatalStartupError("Error creating rtp transport", status);

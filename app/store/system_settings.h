@@ -8,19 +8,6 @@
 
 namespace app {
 
-struct SystemSettings {
-    int32_t lang = 0;                  // 0 Chinese layout, anything else English
-    uint16_t local_sip_port = 0;
-    uint16_t local_rtp_port_start = 0;
-    uint8_t snd_tx_level = 0;          // speaker step 0..100
-    uint8_t snd_rx_level = 0;          // microphone step 0..100
-    uint8_t log_level = 0;
-    std::string microphone_dev;        // empty: the engine's default device
-    std::string speaker_dev;
-    bool rtp_red = false;
-    bool first_run = false;
-    std::string rcd_path;              // folder for call recordings
-};
 
 constexpr size_t kDeviceNameMaxBytes = 63;
 constexpr size_t kRecordPathMaxBytes = 259;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/audio/call_recording.h"
-#include "app/accounts/port_text.h"
+#include "app/settings/port_text.h"
 #include "app/audio/sound_device_lists.h"
 #include "platform/open_folder.h"
 #include "tests/app/fake_sound_device.h"

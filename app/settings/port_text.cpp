@@ -1,4 +1,4 @@
-#include "app/accounts/port_text.h"
+#include "app/settings/port_text.h"
 
 #include "app/store/database.h"
 

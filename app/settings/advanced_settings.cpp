@@ -1,8 +1,8 @@
-#include "app/accounts/advanced_settings.h"
+#include "app/settings/advanced_settings.h"
 
 #include <string>
 
-#include "app/accounts/port_text.h"
+#include "app/settings/port_text.h"
 #include "app/screen.h"
 #include "app/store/system_settings.h"
 #include "app/store/text_encoding.h"
