@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export KORVAN_STRESS_EPISODES=${STRESS_EPISODES:-2000}
 export KORVAN_STRESS_SEED=${STRESS_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
-build/tests/app_calling/app_calling_stress_test --gtest_filter='*FixedSeed' 2>/dev/null
+build/tests/app/calling/app_calling_stress_test --gtest_filter='*FixedSeed' 2>/dev/null
