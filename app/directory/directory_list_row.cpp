@@ -1,5 +1,7 @@
 #include "app/directory/directory_list_row.h"
 
+#include <utility>
+
 #include "app/store/database.h"
 #include "app/directory/directory_query.h"
 #include "app/list_columns.h"
@@ -73,10 +75,10 @@ ContactEntry ReadContactEntry(const ResultRow& row) {
 
 bool IsInternalContact(int type) { return type == CONTACT_INTERNAL; }
 
-uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact) {
+uikit::CListContainerElementUI* DirectoryListRow(ContactEntry contact) {
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"0,0,2,0\"");
-    row->SetBuilder([contact](uikit::CListContainerElementUI& built) { built.Add(ContactRowLine(contact)); });
+    row->SetBuilder([contact = std::move(contact)](uikit::CListContainerElementUI& built) { built.Add(ContactRowLine(contact)); });
     return row;
 }
 

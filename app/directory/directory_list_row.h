@@ -31,6 +31,6 @@ bool IsInternalContact(int type);
 
 // The columns of `addr_list`, for its rows and for the heading above it.
 const ListColumns& DirectoryColumns();
-uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact);
+uikit::CListContainerElementUI* DirectoryListRow(ContactEntry contact);
 
 }  // namespace app

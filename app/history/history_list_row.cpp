@@ -1,6 +1,7 @@
 #include "app/history/history_list_row.h"
 
 #include <string>
+#include <utility>
 
 #include "app/list_columns.h"
 #include "app/list_row_controls.h"
@@ -53,11 +54,11 @@ const ListColumns& HistoryColumns() {
     return columns;
 }
 
-uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
+uikit::CListContainerElementUI* HistoryListRow(HistoryEntry entry) {
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
     row->SetPadding({kRowPaddingLeft, 0, 0, 0});
-    row->SetBuilder([entry](uikit::CListContainerElementUI& built) { built.Add(HistoryRowLine(entry)); });
+    row->SetBuilder([entry = std::move(entry)](uikit::CListContainerElementUI& built) { built.Add(HistoryRowLine(entry)); });
     return row;
 }
 

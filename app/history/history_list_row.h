@@ -12,6 +12,6 @@ namespace app {
 
 // The columns of `his_list`, for its rows and for the heading above it.
 const ListColumns& HistoryColumns();
-uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry);
+uikit::CListContainerElementUI* HistoryListRow(HistoryEntry entry);
 
 }  // namespace app
