@@ -176,7 +176,8 @@ public:
     std::string GetClass() const override;
 
     // A row with a builder holds its controls only while it lies near the visible part of its
-    // list or is asked for by index: a list of many rows keeps a few pages of controls.
+    // list, is selected or was asked for by index: a list of many rows keeps a few pages of
+    // controls. The row's own attributes stay; the builder adds what the row holds.
     void SetBuilder(Builder builder);
     // True when the row holds its controls (always for a row without a builder).
     bool IsBuilt() const { return built_; }

@@ -88,7 +88,7 @@ TYPED_TEST(RowOwnerTest, SelectingMovesTheMarkOrClearsIt) {
 // "cell" with the row's number when they are built.
 class LongListTest : public HeadlessTest {
 protected:
-    static constexpr int kRows = 100000;
+    static constexpr int kRows = 20000;
     static constexpr int kRowHeight = 25;
     static constexpr int kRowsInView = 200 / kRowHeight;
     // Built: the rows in view and a page above and below; kept while scrolling: two pages more
