@@ -18,7 +18,7 @@ start_display_session
 
 calc() { awk "BEGIN {print $1}"; }
 
-declare -A painted
+declare -A painted clicked
 printf '%-9s %-10s %7s %11s %11s %11s %9s\n' kit list rows "click ms" "painted ms" "us per row" "grown kB"
 for kit in headless gtk; do
   for list in history directory treeview; do
@@ -27,6 +27,7 @@ for kit in headless gtk; do
       # The engine logs to the standard output; the figures are the last line.
       read -r click total kb < <("$program" "$kit" "$list" "$rows" 2>/dev/null | tail -n 1)
       painted[$kit.$list.$rows]=$total
+      clicked[$kit.$list.$rows]=$click
       printf '%-9s %-10s %7d %11.1f %11.1f %11.2f %9d\n' "$kit" "$list" "$rows" "$click" "$total" \
         "$(calc "$total * 1000 / $rows")" "$kb"
     done
@@ -36,10 +37,11 @@ done
 first=${sizes[0]}
 last=${sizes[-1]}
 echo
-echo "growth of the time per row from $first to $last rows (1.0 = linear):"
+echo "growth of the time per row from $first to $last rows (1.0 = linear), until painted and until the click returned:"
 for key in headless.history headless.directory gtk.history gtk.directory gtk.treeview; do
-  printf '  %-20s %6.2f\n' "$key" \
-    "$(calc "(${painted[$key.$last]} / $last) / (${painted[$key.$first]} / $first)")"
+  printf '  %-20s %6.2f %6.2f\n' "$key" \
+    "$(calc "(${painted[$key.$last]} / $last) / (${painted[$key.$first]} / $first)")" \
+    "$(calc "(${clicked[$key.$last]} / $last) / (${clicked[$key.$first]} / $first)")"
 done
 printf 'History with %d rows in the GTK window / bare tree view: %.2f\n' "$last" \
   "$(calc "${painted[gtk.history.$last]} / ${painted[gtk.treeview.$last]}")"
