@@ -188,8 +188,9 @@ void CContainerUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
         if (item->IsFloat()) {
             item->DoPaint(canvas, area);
         } else {
+            // Checked before clipping: a list of many rows clips for its visible rows only.
             UiRect clip = inner.Intersect(area);
-            if (clip.IsEmpty()) continue;
+            if (clip.Intersect(item->GetPos()).IsEmpty()) continue;
             canvas.PushClip(clip);
             item->DoPaint(canvas, clip);
             canvas.PopClip();

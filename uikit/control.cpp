@@ -17,14 +17,16 @@ CControlUI::~CControlUI() {
 std::string CControlUI::GetClass() const { return "ControlUI"; }
 
 void CControlUI::SetName(std::string name) {
+    if (manager_) manager_->ForgetName(name_);
     name_ = std::move(name);
-    if (manager_) manager_->ForgetNames();
+    if (manager_) manager_->ForgetName(name_);
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+    if (manager_ && manager_ != manager) manager_->ForgetName(name_);
     manager_ = manager;
     parent_ = parent;
-    if (manager_) manager_->ForgetNames();
+    if (manager_) manager_->ForgetName(name_);
 }
 
 void CControlUI::SetText(std::string text) {

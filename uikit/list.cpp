@@ -10,6 +10,23 @@ namespace {
 
 constexpr int kDefaultHeaderHeight = 22;
 
+// Rows within this many visible heights of the view are built; rows beyond twice that are
+// emptied, so a row scrolled a little out and back keeps its controls.
+constexpr int kBuildPages = 1;
+constexpr int kKeepPages = 2 * kBuildPages;
+
+CListContainerElementUI* AsBuildableRow(CControlUI* control) {
+    return dynamic_cast<CListContainerElementUI*>(control);
+}
+
+// The band `pages` visible heights above and below the view.
+UiRect BandAround(const UiRect& view, int pages) {
+    const int reach = view.Height() * pages;
+    return {view.left, view.top - reach, view.right, view.bottom + reach};
+}
+
+bool Overlaps(const UiRect& row, const UiRect& band) { return row.bottom > band.top && row.top < band.bottom; }
+
 UiColor RowBackground(const IListItemUI& row, const ListItemStyle& style, UINT state) {
     if (row.IsSelected()) return style.selected_bk_color;
     if (state & UISTATE_HOT) return style.hot_bk_color;
@@ -140,6 +157,25 @@ CListBodyUI::CListBodyUI() { EnableVScroll(true); }
 
 std::string CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
+void CListBodyUI::SetPos(UiRect pos) {
+    CVerticalLayoutUI::SetPos(pos);
+    const UiRect view = InnerRect();
+    if (view.Height() <= 0) return;
+    const UiRect build_band = BandAround(view, kBuildPages);
+    const UiRect keep_band = BandAround(view, kKeepPages);
+    for (auto& item : items_) {
+        CListContainerElementUI* row = item->IsOwnVisible() ? AsBuildableRow(item.get()) : nullptr;
+        if (!row) continue;
+        const UiRect& place = row->GetPos();
+        if (!row->IsBuilt() && Overlaps(place, build_band)) {
+            row->Build();
+            row->SetPos(place);
+        } else if (row->IsBuilt() && !row->IsSelected() && !Overlaps(place, keep_band)) {
+            row->Unbuild();
+        }
+    }
+}
+
 std::string CListLabelElementUI::GetClass() const { return "ListLabelElementUI"; }
 
 void CListLabelElementUI::PaintBkColor(UiCanvas& canvas) {
@@ -168,6 +204,24 @@ void CListLabelElementUI::PaintText(UiCanvas& canvas) {
 }
 
 std::string CListContainerElementUI::GetClass() const { return "ListContainerElementUI"; }
+
+void CListContainerElementUI::SetBuilder(Builder builder) {
+    RemoveAll();
+    builder_ = std::move(builder);
+    built_ = !builder_;
+}
+
+void CListContainerElementUI::Build() {
+    if (built_) return;
+    built_ = true;
+    builder_(*this);
+}
+
+void CListContainerElementUI::Unbuild() {
+    if (!built_ || !builder_) return;
+    RemoveAll();
+    built_ = false;
+}
 
 void CListContainerElementUI::PaintBkColor(UiCanvas& canvas) {
     UiColor color = 0;
@@ -223,7 +277,24 @@ void CListUI::RemoveAll() {
 
 int CListUI::GetCount() const { return body_->GetCount(); }
 
-CControlUI* CListUI::GetItemAt(int index) const { return body_->GetItemAt(index); }
+CControlUI* CListUI::GetItemAt(int index) const {
+    CControlUI* row = body_->GetItemAt(index);
+    if (CListContainerElementUI* buildable = AsBuildableRow(row); buildable && !buildable->IsBuilt()) {
+        buildable->Build();
+        // Placed at once, so what it holds has a place before the next layout pass.
+        buildable->SetPos(buildable->GetPos());
+    }
+    return row;
+}
+
+int CListUI::CountBuiltRows() const {
+    int built = 0;
+    for (int i = 0; i < body_->GetCount(); ++i) {
+        const CListContainerElementUI* row = AsBuildableRow(body_->GetItemAt(i));
+        if (!row || row->IsBuilt()) ++built;
+    }
+    return built;
+}
 
 int CListUI::GetItemIndex(CControlUI* control) const { return body_->GetItemIndex(control); }
 

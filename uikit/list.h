@@ -2,6 +2,8 @@
 // (CListLabelElementUI) or rows that hold any controls (CListContainerElementUI).
 #pragma once
 
+#include <functional>
+
 #include "uikit/label.h"
 #include "uikit/state_images.h"
 #include "uikit/layouts.h"
@@ -82,6 +84,8 @@ class CListBodyUI : public CVerticalLayoutUI {
 public:
     CListBodyUI();
     std::string GetClass() const override;
+    // Lays the rows out, then builds the rows near the visible part and empties those far from it.
+    void SetPos(UiRect pos) override;
 };
 
 // Selects a pressed row through its owner and reports the click.
@@ -166,10 +170,27 @@ protected:
 
 class CListContainerElementUI : public CListRowUI<CContainerUI> {
 public:
+    // Puts the row's controls into the row.
+    using Builder = std::function<void(CListContainerElementUI& row)>;
+
     std::string GetClass() const override;
+
+    // A row with a builder holds its controls only while it lies near the visible part of its
+    // list, is selected or was asked for by index: a list of many rows keeps a few pages of
+    // controls. The row's own attributes stay; the builder adds what the row holds.
+    void SetBuilder(Builder builder);
+    // True when the row holds its controls (always for a row without a builder).
+    bool IsBuilt() const { return built_; }
+    void Build();
+    // Drops the controls of a row that can build them again.
+    void Unbuild();
 
 protected:
     void PaintBkColor(UiCanvas& canvas) override;
+
+private:
+    Builder builder_;
+    bool built_ = true;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
@@ -188,7 +209,10 @@ public:
     // Removes every row and clears the selection (reporting nothing).
     void RemoveAll() override;
     int GetCount() const override;
+    // The row at `index`, its controls built.
     CControlUI* GetItemAt(int index) const override;
+    // How many rows hold their controls now.
+    int CountBuiltRows() const;
     int GetItemIndex(CControlUI* control) const override;
 
     const ListItemStyle& GetItemStyle() const override { return style_; }

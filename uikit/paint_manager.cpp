@@ -90,6 +90,7 @@ void CPaintManagerUI::Init(CWindowWnd* window) { window_ = window; }
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     focus_ = hover_ = pressed_ = nullptr;
     root_.reset(root);
+    names_.clear();
     if (!root_) return false;
     root_->SetManager(this, nullptr);
     window_init_sent_ = false;
@@ -202,8 +203,13 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT timer_id) {
     return false;
 }
 
+void CPaintManagerUI::ForgetName(std::string_view name) {
+    auto known = names_.find(name);
+    if (known != names_.end()) names_.erase(known);
+}
+
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
-    ForgetNames();
+    ForgetName(control->GetName());
     if (focus_ == control) focus_ = nullptr;
     if (hover_ == control) hover_ = nullptr;
     if (pressed_ == control) pressed_ = nullptr;
@@ -223,7 +229,11 @@ void CPaintManagerUI::NeedUpdate() {
 }
 
 void CPaintManagerUI::Invalidate(const UiRect& rect) {
-    if (window_) window_->Invalidate(rect);
+    if (!window_) return;
+    // Rows of a long list far out of view move at each layout pass; none of them shows.
+    const UiSize client = GetClientSize();
+    if (rect.Intersect({0, 0, client.cx, client.cy}).IsEmpty()) return;
+    window_->Invalidate(rect);
 }
 
 UiSize CPaintManagerUI::GetClientSize() const {

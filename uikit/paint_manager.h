@@ -55,8 +55,9 @@ public:
     CControlUI* GetRoot() const { return root_.get(); }
     // The first control of that name in layout order (depth first, in item order), or null.
     CControlUI* FindControl(std::string_view name) const;
-    // The tree or a name in it changed: names are looked up afresh.
-    void ForgetNames() { names_.clear(); }
+    // A control of that name joined, left or was renamed: that name is looked up afresh. Only
+    // that name: a list filling up with rows must not make every other lookup walk the rows.
+    void ForgetName(std::string_view name);
     // The deepest visible control at a client point, or null. Lays out first when needed.
     CControlUI* FindControl(UiPoint point);
     // The first control of that name below `parent` (not `parent` itself), or null.

@@ -1,5 +1,7 @@
 #include "app/directory/directory_list_row.h"
 
+#include <utility>
+
 #include "app/store/database.h"
 #include "app/directory/directory_query.h"
 #include "app/list_columns.h"
@@ -30,6 +32,28 @@ uikit::CButtonUI* EmailButton(const std::string& email) {
     return button;
 }
 
+uikit::CHorizontalLayoutUI* ContactRowLine(const ContactEntry& contact) {
+    const bool internal = IsInternalContact(contact.type);
+    const bool has_email = !contact.email.empty();
+    const auto cell = [](size_t column, const char* more) {
+        return std::string(more) + ColumnCellAttributes(DirectoryColumns(), column);
+    };
+    auto* line = new uikit::CHorizontalLayoutUI;
+    // Room for the 20-pixel buttons within the 25-pixel row.
+    line->SetInset({kLineInsetLeft, 2, 3, 2});
+    line->Add(RowLabel("la_name", cell(0, "showhtml=\"true\" maxwidth=\"120\" "), contact.name));
+    line->Add(RowLabel("la_number", cell(1, "showhtml=\"true\" maxwidth=\"120\" "), contact.phone));
+    line->Add(RowLabel("la_type", cell(2, "maxwidth=\"120\" "),
+                       SkinText(internal ? "uistr_addr_internal_type" : "uistr_addr_public_type")));
+    line->Add(EmailButton(contact.email));
+    line->Add(RowLabel("la_id", "visible=\"false\"", std::to_string(contact.id)));
+    line->Add(RowLabel("la_type_tag", "visible=\"false\"", internal ? "in" : "out"));
+    line->Add(RowLabel("la_email_tag", "visible=\"false\"", has_email ? "mailto:" + contact.email : ""));
+    line->Add(RowLabel("la_email_pure", "visible=\"false\"", contact.email));
+    line->Add(RowButtons());
+    return line;
+}
+
 }  // namespace
 
 const ListColumns& DirectoryColumns() {
@@ -51,28 +75,10 @@ ContactEntry ReadContactEntry(const ResultRow& row) {
 
 bool IsInternalContact(int type) { return type == CONTACT_INTERNAL; }
 
-uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact) {
-    const bool internal = IsInternalContact(contact.type);
-    const bool has_email = !contact.email.empty();
-    const auto cell = [](size_t column, const char* more) {
-        return std::string(more) + ColumnCellAttributes(DirectoryColumns(), column);
-    };
+uikit::CListContainerElementUI* DirectoryListRow(ContactEntry contact) {
     auto* row = new uikit::CListContainerElementUI;
     row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"0,0,2,0\"");
-    auto* line = new uikit::CHorizontalLayoutUI;
-    // Room for the 20-pixel buttons within the 25-pixel row.
-    line->SetInset({kLineInsetLeft, 2, 3, 2});
-    line->Add(RowLabel("la_name", cell(0, "showhtml=\"true\" maxwidth=\"120\" "), contact.name));
-    line->Add(RowLabel("la_number", cell(1, "showhtml=\"true\" maxwidth=\"120\" "), contact.phone));
-    line->Add(RowLabel("la_type", cell(2, "maxwidth=\"120\" "),
-                       SkinText(internal ? "uistr_addr_internal_type" : "uistr_addr_public_type")));
-    line->Add(EmailButton(contact.email));
-    line->Add(RowLabel("la_id", "visible=\"false\"", std::to_string(contact.id)));
-    line->Add(RowLabel("la_type_tag", "visible=\"false\"", internal ? "in" : "out"));
-    line->Add(RowLabel("la_email_tag", "visible=\"false\"", has_email ? "mailto:" + contact.email : ""));
-    line->Add(RowLabel("la_email_pure", "visible=\"false\"", contact.email));
-    line->Add(RowButtons());
-    row->Add(line);
+    row->SetBuilder([contact = std::move(contact)](uikit::CListContainerElementUI& built) { built.Add(ContactRowLine(contact)); });
     return row;
 }
 

@@ -1,5 +1,6 @@
 // The row of `addr_list` for one contact. The row is the contact's record: hidden labels carry
-// its id, its type and its e-mail for the row's buttons, and no other copy is kept.
+// its id, its type and its e-mail for the row's buttons. The row keeps the contact to build
+// those controls whenever it comes into view, so a long directory holds few controls.
 #pragma once
 
 #include <string>
@@ -30,6 +31,6 @@ bool IsInternalContact(int type);
 
 // The columns of `addr_list`, for its rows and for the heading above it.
 const ListColumns& DirectoryColumns();
-uikit::CListContainerElementUI* DirectoryListRow(const ContactEntry& contact);
+uikit::CListContainerElementUI* DirectoryListRow(ContactEntry contact);
 
 }  // namespace app

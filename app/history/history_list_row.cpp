@@ -1,6 +1,7 @@
 #include "app/history/history_list_row.h"
 
 #include <string>
+#include <utility>
 
 #include "app/list_columns.h"
 #include "app/list_row_controls.h"
@@ -27,22 +28,10 @@ uikit::CHorizontalLayoutUI* ActionButtons(int row_id) {
     return actions;
 }
 
-}  // namespace
-
-const ListColumns& HistoryColumns() {
-    // Name, number, type, result, date and duration.
-    static constexpr int kWidths[] = {92, 93, 50, 60, 150, 80};
-    static const ListColumns columns{kRowPaddingLeft + kLineInsetLeft, kWidths};
-    return columns;
-}
-
-uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
+uikit::CHorizontalLayoutUI* HistoryRowLine(const HistoryEntry& entry) {
     const ListColumns& columns = HistoryColumns();
     const auto cell = [&](size_t column, const char* more) { return ColumnCellAttributes(columns, column) + more; };
     constexpr const char* kGrey = " textcolor=\"#FF333333\"";
-    auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
-    row->SetPadding({kRowPaddingLeft, 0, 0, 0});
     auto* line = new uikit::CHorizontalLayoutUI;
     // Room for the 20-pixel buttons within the 25-pixel row.
     line->SetInset({kLineInsetLeft, 2, 3, 2});
@@ -53,7 +42,23 @@ uikit::CListContainerElementUI* HistoryListRow(const HistoryEntry& entry) {
     line->Add(RowLabel("call_time", cell(4, kGrey), entry.time));
     line->Add(RowLabel("call_dur", cell(5, kGrey), HistoryDurationText(entry)));
     line->Add(ActionButtons(entry.id));
-    row->Add(line);
+    return line;
+}
+
+}  // namespace
+
+const ListColumns& HistoryColumns() {
+    // Name, number, type, result, date and duration.
+    static constexpr int kWidths[] = {92, 93, 50, 60, 150, 80};
+    static const ListColumns columns{kRowPaddingLeft + kLineInsetLeft, kWidths};
+    return columns;
+}
+
+uikit::CListContainerElementUI* HistoryListRow(HistoryEntry entry) {
+    auto* row = new uikit::CListContainerElementUI;
+    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
+    row->SetPadding({kRowPaddingLeft, 0, 0, 0});
+    row->SetBuilder([entry = std::move(entry)](uikit::CListContainerElementUI& built) { built.Add(HistoryRowLine(entry)); });
     return row;
 }
 

@@ -6,6 +6,7 @@
 #include "app/audio/sound_levels.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
+#include "app/store/lookup_indexes.h"
 #include "app/shell/engine_events.h"
 #include "app/calling/key_tone.h"
 #include "app/shell/main_window.h"
@@ -80,6 +81,7 @@ int CMainDlgWnd::OnCreate() {
     g_paintManager = &m_pm;
     // Paths are bytes here: the folder is used as it is, with no charset conversion.
     OpenDatabase(platform::JoinPath(g_appDataDir, kDatabaseFileName));
+    AddLookupIndexes();
     uikit::CDialogBuilder builder;
     uikit::CControlUI* root = builder.Create(LayoutForLanguage(ReadLanguage()), &m_pm);
     if (!root) {

@@ -26,7 +26,8 @@ void PanelsTest::TearDown() {
 void PanelsTest::StartWith(const std::vector<StoredCall>& calls, const std::vector<StoredContact>& contacts,
                            int lang) {
     db_ = PrepareDatabaseOnFreePorts();
-    std::string sql = "update system set lang = " + std::to_string(lang) + ";";
+    // One transaction: a statement of its own per row would wait for the disk each time.
+    std::string sql = "begin; update system set lang = " + std::to_string(lang) + ";";
     for (const StoredCall& call : calls) {
         sql += "insert into history(type, answered, number, time, length, display_name) values(" +
                std::to_string(call.type) + ", " + std::to_string(call.answered) + ", " + Quoted(call.number) +
@@ -36,7 +37,7 @@ void PanelsTest::StartWith(const std::vector<StoredCall>& calls, const std::vect
         sql += "insert into addr(name, phone, type, email) values(" + Quoted(contact.name) + ", " +
                Quoted(contact.phone) + ", " + std::to_string(contact.type) + ", " + Quoted(contact.email) + ");";
     }
-    RunSql(db_, sql);
+    RunSql(db_, sql + "commit;");
     ASSERT_NE(Start(), nullptr);
     sua::AccConfig account;
     sua::acc_config_default(&account);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "test_window.h"
 #include "uikit/combo.h"
 #include "uikit/list.h"
 
@@ -78,6 +82,93 @@ TYPED_TEST(RowOwnerTest, SelectingMovesTheMarkOrClearsIt) {
         EXPECT_EQ(rows.owner.GetCurSel(), -1);
         EXPECT_FALSE(rows.Row(0)->IsSelected());
     }
+}
+
+// A list 200 pixels high (eight rows of 25 in view) holding many rows that build a label
+// "cell" with the row's number when they are built.
+class LongListTest : public HeadlessTest {
+protected:
+    static constexpr int kRows = 20000;
+    static constexpr int kRowHeight = 25;
+    static constexpr int kRowsInView = 200 / kRowHeight;
+    // Built: the rows in view and a page above and below; kept while scrolling: two pages more
+    // on each side (rows cut by an edge count whole).
+    static constexpr int kMostBuilt = 3 * kRowsInView + 2;
+    static constexpr int kMostKept = 5 * kRowsInView + 2;
+
+    // The window goes before the backend.
+    void TearDown() override {
+        window.reset();
+        HeadlessTest::TearDown();
+    }
+
+    void Open() {
+        window = std::make_unique<TestWindow>(R"(<List name="list" header="hidden"/>)");
+        ASSERT_TRUE(window->Open(300, 200));
+        list = window->Find<CListUI>("list");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            auto* row = new CListContainerElementUI;
+            row->SetFixedHeight(kRowHeight);
+            row->SetBuilder([i, this](CListContainerElementUI& built) {
+                auto* cell = new CLabelUI;
+                cell->SetName("cell");
+                cell->SetText(std::to_string(i));
+                built.Add(cell);
+                ++builds;
+            });
+            list->Add(row);
+        }
+        window->pm.UpdateLayout();
+    }
+
+    std::string CellOf(int index) {
+        CControlUI* cell = CPaintManagerUI::FindSubControlByName(list->GetItemAt(index), "cell");
+        return cell ? cell->GetText() : "(none)";
+    }
+
+    std::unique_ptr<TestWindow> window;
+    CListUI* list = nullptr;
+    int builds = 0;
+};
+
+TEST_F(LongListTest, BuildsTheRowsNearItsViewOnly) {
+    Open();
+    EXPECT_EQ(list->GetCount(), kRows);
+    EXPECT_GE(list->CountBuiltRows(), kRowsInView);
+    EXPECT_LE(list->CountBuiltRows(), kMostBuilt);
+    EXPECT_LE(builds, kMostBuilt);
+
+    // A row asked for by index is built whatever its place, in the order the rows were added.
+    EXPECT_EQ(CellOf(0), "0");
+    EXPECT_EQ(CellOf(kRows - 1), std::to_string(kRows - 1));
+    EXPECT_EQ(CellOf(kRows / 2), std::to_string(kRows / 2));
+    EXPECT_EQ(AsListItem(list->GetItemAt(kRows - 1))->GetIndex(), kRows - 1);
+
+    // Scrolling builds the rows coming into view and empties those left far behind; the
+    // selected row keeps its controls.
+    ASSERT_TRUE(list->SelectItem(2, false));
+    for (int step = 0; step < 40; ++step) {
+        list->Scroll(3 * CContainerUI::kScrollLine);
+        window->pm.UpdateLayout();
+        EXPECT_LE(list->CountBuiltRows(), kMostKept + 1) << "after scroll " << step;
+    }
+    EXPECT_TRUE(static_cast<CListContainerElementUI*>(list->GetList()->GetItemAt(2))->IsBuilt());
+    CControlUI* hit = window->pm.FindControl(UiPoint{20, 100});
+    ASSERT_NE(hit, nullptr);
+    const int row_in_view = 40 * 3 * CContainerUI::kScrollLine / kRowHeight + 100 / kRowHeight;
+    EXPECT_EQ(hit->GetText(), std::to_string(row_in_view));
+}
+
+TEST_F(LongListTest, ARowBuiltAfterOthersWereRemovedShowsItsOwnData) {
+    Open();
+    list->SelectItem(kRows - 1, false);
+    list->RemoveAt(kRows - 1);
+    list->RemoveAt(0);
+    EXPECT_EQ(list->GetCount(), kRows - 2);
+    EXPECT_EQ(list->GetCurSel(), -1);
+    EXPECT_EQ(CellOf(0), "1");
+    EXPECT_EQ(CellOf(kRows - 3), std::to_string(kRows - 2));
 }
 
 }  // namespace

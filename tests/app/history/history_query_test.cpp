@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/store/lookup_indexes.h"
 #include "tests/app/panel_queries_fixture.h"
 
 namespace {
@@ -23,6 +24,15 @@ TEST_F(PanelQueriesTest, HistoryNamesCallsFromTheDirectoryWithOrWithoutAPrefix) 
     EXPECT_EQ(Column(newest_first, "number"), (Texts{"3001", "4001", "93001", "*92001", "2001"}));
     EXPECT_EQ(Column(newest_first, "name"), (Texts{"Bob", "", "Bob", "Alice", "Alice"}));
     EXPECT_EQ(Column(newest_first, "display_name"), (Texts{"Caller", "", "", "", ""}));
+}
+
+// Without it each call is compared with every contact: minutes for 10,000 of each.
+TEST_F(PanelQueriesTest, HistoryLooksContactsUpByPhoneOnceIndexesAreAdded) {
+    AddLookupIndexes();
+    std::string plan;
+    ReadRows("explain query plan " + HistoryListQuery(kHistorySortNewestFirst, HISTORY_FILTER_ALL, 0),
+             [&](const ResultRow& row) { plan += row.Text("detail") + "\n"; });
+    EXPECT_NE(plan.find("SEARCH addr USING INDEX addr_phone"), std::string::npos) << plan;
 }
 
 TEST_F(PanelQueriesTest, MissedFilterListsOnlyIncomingCallsThatRangUnanswered) {

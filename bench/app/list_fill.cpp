@@ -1,0 +1,182 @@
+// One measurement of the list fill benchmark (list_fill_bench.sh runs it once per case, each in
+// a fresh process): opening History or the directory of the phone on a database holding `rows`
+// calls or contacts, or, as the reference, a bare GTK tree view filled with the same call rows.
+//   list_fill <headless|gtk> <history|directory|treeview> <rows>
+// Prints "<ms until the click returns> <ms until the first frame is painted> <kB resident growth>".
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/phone_tables.h"
+#include "app/shell/main_window.h"
+#include "app/store/carried_files.h"
+#include "resources/carried_files.h"
+#include "uikit/kit.h"
+#include "uikit/paint_manager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The texts of call `i`, as the history shows them.
+struct CallTexts {
+    std::string name, number, type, result, time, duration;
+};
+
+CallTexts Call(int i) {
+    char time[32];
+    std::snprintf(time, sizeof(time), "2026-%02d-%02d %02d:%02d:%02d", 1 + i / 2678400 % 12, 1 + i / 86400 % 28,
+                  i / 3600 % 24, i / 60 % 60, i % 60);
+    return {"", "8613" + std::to_string(800000 + i), i % 2 ? "Out" : "In", "Succ", time, "00:01:05"};
+}
+
+// The phone's database with `rows` calls (history) or contacts (directory) and nothing else.
+void WriteDatabase(const std::string& folder, bool calls, int rows) {
+    const std::string path = folder + "/" + app::kDatabaseFileName;
+    const auto bytes = resources::database_template();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const int sip_port = 30000 + static_cast<int>(getpid() % 20000);
+    sqlite3_exec(db, ("begin; update system set local_sip_port='" + std::to_string(sip_port) +
+                      "', local_rtp_port_start='" + std::to_string(sip_port + 12) + "'")
+                         .c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       calls ? "insert into history(type, answered, number, time, length, display_name) "
+                               "values(?1 % 2 + 1, 1, ?2, ?3, '65', '')"
+                             : "insert into addr(name, phone, type, email) values(?2, ?3, ?1 % 2 + 1, '')",
+                       -1, &insert, nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const CallTexts call = Call(i);
+        const std::string second = calls ? call.number : "Contact " + std::to_string(i);
+        const std::string third = calls ? call.time : call.number;
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, second.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, third.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Runs what GTK has pending, frames included, until it is idle.
+void RunUntilIdle() {
+    for (int quiet = 0; quiet < 3;) {
+        quiet = g_main_context_iteration(nullptr, FALSE) ? 0 : quiet + 1;
+        if (quiet) usleep(2000);
+    }
+}
+
+// Paints the headless window once, as a frame would.
+void PaintHeadless() {
+    const uikit::UiSize size = app::g_paintManager->GetClientSize();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+    cairo_t* cr = cairo_create(surface);
+    app::g_mainWindow->SendMessage(uikit::WM_PAINT, reinterpret_cast<uikit::WPARAM>(cr), 0);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+int OpenPanel(bool gtk, bool history, int rows) {
+    std::string folder_template = (std::filesystem::temp_directory_path() / "list-fill-XXXXXX").string();
+    const std::string home = mkdtemp(folder_template.data());
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string folder = home + "/korvan-qlx";
+    std::filesystem::create_directories(folder);
+    WriteDatabase(folder, history, rows);
+    if (!uikit::InitUiKit(gtk ? uikit::BackendKind::kGtk : uikit::BackendKind::kHeadless)) return 1;
+    if (!app::StartPhone()) return 1;
+    // The window's first frame (fonts, pictures) is not part of opening the list.
+    if (gtk) {
+        RunUntilIdle();
+    } else {
+        PaintHeadless();
+    }
+    const long before = ResidentKb();
+    const auto start = Clock::now();
+    uikit::CControlUI* opener = app::g_paintManager->FindControl(history ? "history" : "directory");
+    app::g_paintManager->SendNotify(opener, uikit::kNotifyClick);
+    const double clicked = MsSince(start);
+    if (gtk) {
+        RunUntilIdle();
+    } else {
+        PaintHeadless();
+    }
+    std::printf("%.1f %.1f %ld\n", clicked, MsSince(start), ResidentKb() - before);
+    std::filesystem::remove_all(home);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// A bare tree view with the history's six text columns, filled with the same rows.
+int FillTreeView(int rows) {
+    gtk_init(nullptr, nullptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 680, 400);
+    gtk_widget_show(window);
+    RunUntilIdle();
+    const long before = ResidentKb();
+    const auto start = Clock::now();
+    GtkListStore* store = gtk_list_store_new(6, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
+                                             G_TYPE_STRING, G_TYPE_STRING);
+    for (int i = 0; i < rows; ++i) {
+        const CallTexts call = Call(i);
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, call.name.c_str(), 1, call.number.c_str(), 2,
+                                          call.type.c_str(), 3, call.result.c_str(), 4, call.time.c_str(), 5,
+                                          call.duration.c_str(), -1);
+    }
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    for (int column = 0; column < 6; ++column) {
+        gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", gtk_cell_renderer_text_new(),
+                                                    "text", column, nullptr);
+    }
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_widget_show_all(window);
+    const double filled = MsSince(start);
+    RunUntilIdle();
+    std::printf("%.1f %.1f %ld\n", filled, MsSince(start), ResidentKb() - before);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <headless|gtk> <history|directory|treeview> <rows>\n", argv[0]);
+        return 2;
+    }
+    const std::string backend = argv[1];
+    const std::string what = argv[2];
+    const int rows = std::atoi(argv[3]);
+    if (what == "treeview") return FillTreeView(rows);
+    return OpenPanel(backend == "gtk", what == "history", rows);
+}
