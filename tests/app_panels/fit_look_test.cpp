@@ -1,7 +1,8 @@
 // Every panel of the running phone, in both layouts, filled with long names and every status
 // text the phone writes, checked with the kit's own layout and text measurement: each text is
 // whole or ended by the kit's ellipsis (status texts always whole), each list heading spans its
-// column's cells, and no two controls overlap. A screenshot of each panel is kept for people
+// column's cells with its sort buttons right after its words, each option shows its own words
+// after its indicator, and no two controls overlap. A screenshot of each panel is kept for people
 // to look at; a fault names the panel, the control and the text.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -200,6 +201,7 @@ protected:
         g_paintManager->UpdateLayout();
         for (const uikit::LayoutFault& fault : uikit::FindCutTexts(Root(), *g_paintManager)) Report(panel, fault);
         for (const uikit::LayoutFault& fault : uikit::FindMisplacedControls(Root())) Report(panel, fault);
+        for (const uikit::LayoutFault& fault : uikit::FindStrayMarks(Root(), *g_paintManager)) Report(panel, fault);
         Photograph(panel);
     }
 
