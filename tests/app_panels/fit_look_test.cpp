@@ -107,7 +107,8 @@ protected:
                "insert into addr(name, phone, type, email) values('" + contact +
                    "', '0086013800138000', 2, 'bartholomew.osullivan@example.org');"
                "insert into addr(name, phone, type, email) values('O''Brien', '2001', 1, '');"
-               "insert into addr(name, phone, type, email) values('Bob', '2002', 1, '" + std::string(kOrdinaryEmail) + "');"
+               "insert into addr(name, phone, type, email) values('Bob', '2002', 1, '" +
+                   std::string(kOrdinaryEmail) + "');"
                "insert into history(type, answered, number, time, length, display_name) values"
                "(1, 1, '*90086013800138000', '2026-03-01 09:00:00', '4000', ''),"
                "(2, 2, '6006', '2026-03-01 09:50:00', '0', '" + caller + "'),"
