@@ -1,9 +1,12 @@
 #include "app/list_columns.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "uikit/button.h"
 #include "uikit/container.h"
+#include "uikit/label.h"
 
 namespace app {
 
@@ -11,10 +14,6 @@ namespace {
 
 // Room kept after a cell's text, so that neighbouring columns never touch.
 constexpr int kCellGap = 4;
-
-int OuterWidth(const uikit::CControlUI& control) {
-    return control.GetPadding().left + control.GetFixedWidth() + control.GetPadding().right;
-}
 
 // How far the list's cells start from the left edge of `list_area`.
 int CellsLeftInArea(uikit::CControlUI* list_area, uikit::CListUI* list, const ListColumns& columns) {
@@ -34,15 +33,43 @@ uikit::CContainerUI* HeadingRowBefore(uikit::CControlUI* list_area) {
     return index > 0 ? dynamic_cast<uikit::CContainerUI*>(parent->GetItemAt(index - 1)) : nullptr;
 }
 
-// The width the sort buttons after the heading at `index` take: only one of each pair shows.
-int SortButtonsWidth(uikit::CContainerUI& heading_row, int index) {
-    int width = 0;
+// The sort buttons right after the heading at `index`; only one of each pair shows.
+std::vector<uikit::CControlUI*> SortButtonsAfter(uikit::CContainerUI& heading_row, int index) {
+    std::vector<uikit::CControlUI*> buttons;
     for (int i = index + 1; i < heading_row.GetCount(); ++i) {
         uikit::CControlUI* item = heading_row.GetItemAt(i);
         if (!dynamic_cast<uikit::CButtonUI*>(item)) break;
-        width = std::max(width, OuterWidth(*item));
+        buttons.push_back(item);
     }
-    return width;
+    return buttons;
+}
+
+int SortButtonWidth(const uikit::CControlUI& button) { return button.GetPadding().left + button.GetFixedWidth(); }
+
+// The width the heading's words take, with its text padding; the whole of `room` when they
+// cannot be measured.
+int WordsWidth(const uikit::CControlUI& heading, int room) {
+    const auto* label = dynamic_cast<const uikit::CLabelUI*>(&heading);
+    if (!label || !heading.GetManager()) return room;
+    const std::optional<uikit::TextFit> fit = heading.MeasureTextFit(*heading.GetManager());
+    const int words = fit ? fit->needed.cx : 0;
+    return words + label->GetTextPadding().left + label->GetTextPadding().right;
+}
+
+// A heading with sort buttons takes its words' width and the buttons follow at once, so that
+// they read as its own; the rest of the column is room after the buttons. A heading without
+// them spans its column.
+void FitHeading(uikit::CControlUI& heading, const std::vector<uikit::CControlUI*>& buttons, int column_width) {
+    int buttons_width = 0;
+    for (const uikit::CControlUI* button : buttons) buttons_width = std::max(buttons_width, SortButtonWidth(*button));
+    const int room = std::max(0, column_width - buttons_width);
+    heading.SetPadding({});
+    heading.SetFixedWidth(buttons.empty() ? room : std::min(WordsWidth(heading, room), room));
+    for (uikit::CControlUI* button : buttons) {
+        uikit::UiRect padding = button->GetPadding();
+        padding.right = std::max(0, column_width - heading.GetFixedWidth() - SortButtonWidth(*button));
+        button->SetPadding(padding);
+    }
 }
 
 }  // namespace
@@ -66,8 +93,7 @@ void FitHeadingToColumns(uikit::CControlUI* list_area, uikit::CListUI* list, con
         uikit::CControlUI* heading = heading_row->GetItemAt(i);
         if (dynamic_cast<uikit::CButtonUI*>(heading)) continue;
         const int width = column < columns.widths.size() ? columns.widths[column] : 0;
-        heading->SetPadding({});
-        heading->SetFixedWidth(std::max(0, width - SortButtonsWidth(*heading_row, i)));
+        FitHeading(*heading, SortButtonsAfter(*heading_row, i), width);
         ++column;
     }
 }

@@ -22,7 +22,8 @@ std::string ColumnCellAttributes(const ListColumns& columns, size_t column);
 
 // Lays the heading row out over the columns. The heading row is the control right before
 // `list_area` (the list or the box that holds it) in their parent; each of its labels starts a
-// column and spans it together with the sort buttons after it.
+// column and spans it together with the sort buttons after it, which stand right after the
+// label's words.
 void FitHeadingToColumns(uikit::CControlUI* list_area, uikit::CListUI* list, const ListColumns& columns);
 
 }  // namespace app

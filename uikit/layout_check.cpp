@@ -1,7 +1,10 @@
 #include "uikit/layout_check.h"
 
+#include <algorithm>
 #include <functional>
 
+#include "uikit/button.h"
+#include "uikit/edit.h"
 #include "uikit/layouts.h"
 
 namespace uikit {
@@ -57,6 +60,77 @@ void CheckPlacement(const CContainerUI& layout, bool contains_items, std::vector
     }
 }
 
+// A label that shows words of its own and is not itself clickable.
+const CLabelUI* AsWordsLabel(const CControlUI& control) {
+    if (dynamic_cast<const CButtonUI*>(&control) || dynamic_cast<const CEditUI*>(&control)) return nullptr;
+    const auto* label = dynamic_cast<const CLabelUI*>(&control);
+    return label && !label->GetText().empty() ? label : nullptr;
+}
+
+bool IsPictureButton(const CControlUI& control) {
+    return dynamic_cast<const CButtonUI*>(&control) && !dynamic_cast<const COptionUI*>(&control) &&
+           control.GetText().empty();
+}
+
+struct Span {
+    int left = 0;
+    int right = 0;
+};
+
+// Where a label's words are drawn along its row.
+Span WordsSpan(const CLabelUI& label, CPaintManagerUI& manager) {
+    const UiRect room = label.GetPos().Deflate(label.GetTextPadding());
+    const std::optional<TextFit> fit = label.MeasureTextFit(manager);
+    const int width = std::min(fit ? fit->needed.cx : 0, room.Width());
+    if (label.GetTextStyle() & DT_RIGHT) return {room.right - width, room.right};
+    if (label.GetTextStyle() & DT_CENTER) {
+        const int left = room.left + (room.Width() - width) / 2;
+        return {left, left + width};
+    }
+    return {room.left, room.left + width};
+}
+
+int Gap(Span a, Span b) { return std::max({0, a.left - b.right, b.left - a.right}); }
+
+// The picture buttons of a row against the label each follows.
+void CheckRowMarks(const CContainerUI& row, CPaintManagerUI& manager, std::vector<LayoutFault>& faults) {
+    const std::vector<CControlUI*> items = PlacedItems(row);
+    std::vector<const CLabelUI*> labels;
+    for (CControlUI* item : items) {
+        if (const CLabelUI* label = AsWordsLabel(*item)) labels.push_back(label);
+    }
+    const int row_end = row.GetPos().right - row.GetInset().right;
+    const CLabelUI* owner = nullptr;
+    size_t owner_index = 0;
+    for (CControlUI* item : items) {
+        if (const CLabelUI* label = AsWordsLabel(*item)) {
+            owner = label;
+            owner_index = std::find(labels.begin(), labels.end(), label) - labels.begin();
+            continue;
+        }
+        if (!IsPictureButton(*item)) owner = nullptr;
+        if (!owner) continue;
+        const UiRect& pos = item->GetPos();
+        const int column_end = owner_index + 1 < labels.size() ? labels[owner_index + 1]->GetPos().left : row_end;
+        if (pos.left < owner->GetPos().left || pos.right > column_end) {
+            faults.push_back({DescribeControl(*item), owner->GetText(),
+                              "lies outside the column of " + DescribeControl(*owner) + " (" + RectText(pos) +
+                                  ", column " + std::to_string(owner->GetPos().left) + " to " +
+                                  std::to_string(column_end) + ")"});
+        }
+        const Span mark{pos.left, pos.right};
+        const int own_gap = Gap(mark, WordsSpan(*owner, manager));
+        for (const CLabelUI* other : labels) {
+            if (other == owner) continue;
+            const int gap = Gap(mark, WordsSpan(*other, manager));
+            if (gap > own_gap) continue;
+            faults.push_back({DescribeControl(*item), owner->GetText(),
+                              "stands " + std::to_string(gap) + " from the words \"" + other->GetText() +
+                                  "\" and " + std::to_string(own_gap) + " from its own"});
+        }
+    }
+}
+
 }  // namespace
 
 std::string DescribeControl(const CControlUI& control) {
@@ -83,6 +157,17 @@ std::vector<LayoutFault> FindMisplacedControls(CControlUI& root) {
     std::vector<LayoutFault> faults;
     ForEachVisible(root, [&](CControlUI& control) {
         if (IsStackingLayout(control)) CheckPlacement(static_cast<CContainerUI&>(control), &control != &root, faults);
+    });
+    return faults;
+}
+
+std::vector<LayoutFault> FindStrayMarks(CControlUI& root, CPaintManagerUI& manager) {
+    std::vector<LayoutFault> faults;
+    ForEachVisible(root, [&](CControlUI& control) {
+        if (auto* row = dynamic_cast<CHorizontalLayoutUI*>(&control)) CheckRowMarks(*row, manager, faults);
+        if (dynamic_cast<COptionUI*>(&control) && control.GetText().empty() && !control.GetPos().IsEmpty()) {
+            faults.push_back({DescribeControl(control), "", "has no words of its own beside its indicator"});
+        }
     });
     return faults;
 }

@@ -24,6 +24,13 @@ std::vector<LayoutFault> FindCutTexts(CControlUI& root, CPaintManagerUI& manager
 // non-scrolling layout places partly outside itself.
 std::vector<LayoutFault> FindMisplacedControls(CControlUI& root);
 
+// Marks that a reader pairs with the wrong words: a picture-only button right after a label in
+// a row (a sort button after its heading) that lies outside the label's column, which ends
+// where the next label begins, or nearer another label's words than its own; and an option
+// (radio button or check box) without words of its own, whose indicator is read with whatever
+// words stand beside it.
+std::vector<LayoutFault> FindStrayMarks(CControlUI& root, CPaintManagerUI& manager);
+
 // The name of a control for a report: its own, else its class under its nearest named ancestor.
 std::string DescribeControl(const CControlUI& control);
 

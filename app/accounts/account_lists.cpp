@@ -155,8 +155,14 @@ void FillAccountList() {
 
 void FillLineAccountList() {
     uikit::CListUI* list = FindList("more_line_cfg_list");
-    // The status tick asks every second; rebuilding an unchanged list would repaint it.
-    if (!list || LineListShowsAccounts(*list)) return;
+    if (!list) return;
+    // The status tick asks every second. An unchanged list keeps its rows, so that only the row
+    // losing its selection is repainted; the selection goes as with a rebuild, so that a row
+    // whose account cannot become the default can be chosen again.
+    if (LineListShowsAccounts(*list)) {
+        list->SelectItem(-1);
+        return;
+    }
     list->RemoveAll();
     FitHeadingToColumns(list, list, kLineAccountColumns);
     for (size_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {

@@ -10,7 +10,8 @@ namespace app {
 // Rebuilds `acnt_list` (rows in slot order, cell widths by the stored language, button
 // tooltips by the language in memory) and hides `acnt_new`, `acnt_apply` and `acnt_clear`.
 void FillAccountList();
-// Rebuilds `more_line_cfg_list`; rows of slots flagged default look selected.
+// Shows the configured accounts in `more_line_cfg_list` with no row selected; rows of slots
+// flagged default look selected. Rows are built again only when what they show changed.
 void FillLineAccountList();
 
 // The slot of the selected row of a list; -1 when no row is selected or its user data names

@@ -57,8 +57,9 @@ uikit::CHorizontalLayoutUI* ContactRowLine(const ContactEntry& contact) {
 }  // namespace
 
 const ListColumns& DirectoryColumns() {
-    // Name, number, type and e-mail.
-    static constexpr int kWidths[] = {110, 100, 70, 120};
+    // Name, number, type and e-mail; the e-mail column holds an everyday address whole in the
+    // wider Latin letters of the Chinese layout's font.
+    static constexpr int kWidths[] = {110, 100, 60, 130};
     static const ListColumns columns{kLineInsetLeft, kWidths};
     return columns;
 }

@@ -266,6 +266,14 @@ TEST(SkinLayout, KitRulesShowInTheMarkup) {
     }
 }
 
+TEST(SkinLayout, MoreLinesListSelectsARowInTheColourOfTheDefaultAccountsRow) {
+    // The phone paints the default account's row in this colour so that it looks selected.
+    for (const char* file : kLayouts) {
+        const layout::Element* lines_list = layout::find(skin_layout(file), "more_line_cfg_list");
+        EXPECT_EQ(lines_list->attribute("itemselectedbkcolor"), "#FFE4E0AA") << file;
+    }
+}
+
 TEST(SkinLayout, DialogsCarryTheControlsOnlyTheyHold) {
     const std::tuple<const char*, const char*, const char*> controls[] = {
         {"dlg_cfg.xml", "cfg_basic", "Button"},

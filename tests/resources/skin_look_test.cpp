@@ -1,5 +1,6 @@
 // Shows the main window of each layout with every panel open, on a real (virtual) display, and
-// keeps a screenshot of each for people to look at.
+// keeps a screenshot of each for people to look at. Each panel is also checked for marks read
+// with the wrong words: sort buttons away from their headings, options without their own words.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "resources/carried_files.h"
 #include "uikit/dialog_builder.h"
 #include "uikit/kit.h"
+#include "uikit/layout_check.h"
 #include "uikit/paint_manager.h"
 #include "uikit/window.h"
 
@@ -78,6 +80,7 @@ public:
     bool built() const { return built_; }
     const std::vector<std::string>& shots() const { return shots_; }
     const std::vector<std::string>& blank_panels() const { return blank_panels_; }
+    const std::vector<std::string>& stray_marks() const { return stray_marks_; }
 
 protected:
     const char* GetWindowClassName() const override { return "SkinLook"; }
@@ -125,6 +128,7 @@ private:
         if (shot == Shot::kBlank && ++blank_ticks_ < kBlankTicksAllowed) return;
         blank_ticks_ = 0;
         if (shot == Shot::kBlank) blank_panels_.push_back(panel.name);
+        check_marks(panel);
         if (shot != Shot::kFailed) shots_.push_back(path);
         if (++next_ == panels_.size()) {
             KillTimer(kStepTimer);
@@ -132,6 +136,13 @@ private:
             return;
         }
         show_panel(panels_[next_]);
+    }
+
+    void check_marks(const Panel& panel) {
+        for (const uikit::LayoutFault& fault : uikit::FindStrayMarks(*pm_.GetRoot(), pm_)) {
+            stray_marks_.push_back(language_ + " " + panel.name + ": " + fault.control + " (\"" + fault.text +
+                                   "\") " + fault.problem);
+        }
     }
 
     enum class Shot { kTaken, kBlank, kFailed };
@@ -171,6 +182,7 @@ private:
     bool built_ = false;
     std::vector<std::string> shots_;
     std::vector<std::string> blank_panels_;
+    std::vector<std::string> stray_marks_;
 };
 
 TEST(SkinLook, EveryPanelOfBothLayoutsIsShownAndPhotographed) {
@@ -189,6 +201,7 @@ TEST(SkinLook, EveryPanelOfBothLayoutsIsShownAndPhotographed) {
         uikit::RunMessageLoop();
         EXPECT_EQ(window.shots().size(), panels_of(true).size()) << layout;
         EXPECT_TRUE(window.blank_panels().empty()) << layout << ": " << window.blank_panels().front();
+        for (const std::string& fault : window.stray_marks()) ADD_FAILURE() << fault;
         window.DestroyWindow();
     }
     uikit::ShutdownUiKit();

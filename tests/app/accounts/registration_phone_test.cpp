@@ -91,6 +91,29 @@ TEST_F(AccountRegistrationPhoneTest, StatusTickRepaintsOnlyTheLabelThatChanged) 
     EXPECT_FALSE(window_->m_pm.IsUpdateNeeded());
 }
 
+TEST_F(AccountRegistrationPhoneTest, StatusTickClearsTheMoreLinesSelectionRepaintingOnlyThatRow) {
+    Registrar registrar;
+    StartWith({{registrar.server(), "100", true, true}, {registrar.server(), "200", false}});
+    AnswerNextRegister(registrar, 200);
+    ASSERT_TRUE(PumpUntil([] { return g_accounts[0].registered; }));
+    backend_->AdvanceClock(1000);
+    Click("more_line");
+    auto* more_lines = dynamic_cast<uikit::CListUI*>(Control("more_line_cfg_list"));
+    ASSERT_EQ(more_lines->GetCount(), 2);
+    window_->m_pm.UpdateLayout();
+
+    // Each choice of the disabled account is answered, the second one too.
+    for (int choice = 1; choice <= 2; ++choice) {
+        SelectRow("more_line_cfg_list", 1);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>(choice, "Account is disabled"));
+        backend_->TakeInvalidated(window_);
+        backend_->AdvanceClock(1000);
+        EXPECT_EQ(more_lines->GetCurSel(), -1) << choice;
+        EXPECT_EQ(backend_->TakeInvalidated(window_), std::vector<uikit::UiRect>{more_lines->GetItemAt(1)->GetPos()})
+            << "only the row that was selected is repainted";
+    }
+}
+
 TEST_F(AccountRegistrationPhoneTest, ReportIsReadAsTheAccountWasWhenTheEngineMadeIt) {
     Registrar registrar;
     StartWith({{registrar.server(), "100", true, true}});

@@ -1,7 +1,8 @@
 // Every panel of the running phone, in both layouts, filled with long names and every status
 // text the phone writes, checked with the kit's own layout and text measurement: each text is
 // whole or ended by the kit's ellipsis (status texts always whole), each list heading spans its
-// column's cells, and no two controls overlap. A screenshot of each panel is kept for people
+// column's cells with its sort buttons right after its words, each option shows its own words
+// after its indicator, and no two controls overlap. A screenshot of each panel is kept for people
 // to look at; a fault names the panel, the control and the text.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ struct SampleTexts {
 constexpr SampleTexts kEnglish{"Maximilian Alexander Johnson", "Bartholomew O''Sullivan-Smythe",
                                "Northwind Telecom Services", "Alexandra Montgomery-Smith"};
 constexpr SampleTexts kChinese{"欧阳娜娜王小明先生", "欧阳娜娜的办公室前台电话", "中国电信江苏分公司", "欧阳娜娜的办公室"};
+
+// An e-mail address of an everyday length shows whole in either language.
+constexpr const char* kOrdinaryEmail = "bob@example.com";
 
 // Sound devices named as a Linux desktop names them.
 class LongNamedSoundDevices : public SoundDeviceAccess {
@@ -103,6 +107,8 @@ protected:
                "insert into addr(name, phone, type, email) values('" + contact +
                    "', '0086013800138000', 2, 'bartholomew.osullivan@example.org');"
                "insert into addr(name, phone, type, email) values('O''Brien', '2001', 1, '');"
+               "insert into addr(name, phone, type, email) values('Bob', '2002', 1, '" +
+                   std::string(kOrdinaryEmail) + "');"
                "insert into history(type, answered, number, time, length, display_name) values"
                "(1, 1, '*90086013800138000', '2026-03-01 09:00:00', '4000', ''),"
                "(2, 2, '6006', '2026-03-01 09:50:00', '0', '" + caller + "'),"
@@ -200,6 +206,7 @@ protected:
         g_paintManager->UpdateLayout();
         for (const uikit::LayoutFault& fault : uikit::FindCutTexts(Root(), *g_paintManager)) Report(panel, fault);
         for (const uikit::LayoutFault& fault : uikit::FindMisplacedControls(Root())) Report(panel, fault);
+        for (const uikit::LayoutFault& fault : uikit::FindStrayMarks(Root(), *g_paintManager)) Report(panel, fault);
         Photograph(panel);
     }
 
@@ -245,6 +252,19 @@ protected:
                                 "2001 " + SkinText("uistr_call_str_ms")});
     }
 
+    void ExpectOrdinaryEmailWhole() {
+        auto* contacts = dynamic_cast<uikit::CListUI*>(Control("addr_list"));
+        ASSERT_NE(contacts, nullptr);
+        for (int i = 0; i < contacts->GetCount(); ++i) {
+            uikit::CControlUI* row = contacts->GetItemAt(i);
+            uikit::CControlUI* pure = FindChildControl(row, "la_email_pure");
+            if (!pure || pure->GetText() != kOrdinaryEmail) continue;
+            ExpectWhole("directory", *FindChildControl(row, "la_email"));
+            return;
+        }
+        ADD_FAILURE() << "no row shows " << kOrdinaryEmail;
+    }
+
     void CheckAccountStates(const std::string& panel, const char* list_name, void (*fill)()) {
         for (const std::string& status : AccountStatusTexts()) {
             for (AccountSlot& account : g_accounts) account.status = status;
@@ -285,6 +305,7 @@ TEST_P(FitLookTest, EveryPanelShowsItsTextsWholeOrEllipsisedAndItsColumnsAligned
     Open("directory");
     CheckPanel("directory");
     ExpectHeadingsOverCells("directory", "addr_list", "addr_list_box");
+    ExpectOrdinaryEmailWhole();
     auto* contacts = dynamic_cast<uikit::CListUI*>(Control("addr_list"));
     ASSERT_TRUE(contacts && contacts->GetCount() > 0);
     g_paintManager->SendNotify(FindChildControl(contacts->GetItemAt(contacts->GetCount() - 1), "addr_edit"),
