@@ -177,6 +177,41 @@ TEST_F(CallSignallingTest, HangupCancelsUnansweredOutgoingCall) {
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
 }
 
+// Every request the engine sends names it, also those it builds from a transaction: the CANCEL
+// and the ACK of a refused INVITE, and the ACK of a 2xx.
+TEST_F(CallSignallingTest, EveryRequestCarriesTheUserAgent) {
+    CallId cancelled = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &cancelled), SUCCESS);
+    const std::string first_invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(first_invite, 180, "Ringing", peer.port()), port);
+    ASSERT_EQ(reports.wait_state(cancelled, INV_STATE_EARLY).call, cancelled);
+    ASSERT_EQ(call_hangup(cancelled, 0), SUCCESS);
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    peer.send(respond(cancel, 200, "OK", peer.port()), port);
+    peer.send(respond(first_invite, 487, "Request Terminated", peer.port()), port);
+    const std::string failure_ack = receive_starting(peer, "ACK ");
+
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101")), port);
+    const std::string ack = receive_starting(peer, "ACK ");
+    ASSERT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+    ASSERT_EQ(call_set_hold(call), SUCCESS);
+    const std::string reinvite = receive_starting(peer, "INVITE ");
+    peer.send(respond(reinvite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101", "a=recvonly\r\n")),
+              port);
+    const std::string reinvite_ack = receive_starting(peer, "ACK ");
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string bye = receive_starting(peer, "BYE ");
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
+
+    for (const std::string& request : {first_invite, cancel, failure_ack, invite, ack, reinvite, reinvite_ack, bye}) {
+        ASSERT_FALSE(request.empty());
+        EXPECT_EQ(header_value(request, "User-Agent"), "KORVAN-QLX") << request.substr(0, request.find('\r'));
+    }
+}
+
 TEST_F(CallSignallingTest, IncomingCallRingsAnswersAndHangsUpWithBye) {
     PeerDialog dialog;
     const CallId call = incoming_call("in-1", 180, &dialog);
