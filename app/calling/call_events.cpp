@@ -194,7 +194,7 @@ std::string ApplyState(const CallReport& report) {
 void OnIncomingCall(const CallReport& report) {
     if (!report.has_info) return;
     Screen().ShowWindowNormal();
-    const std::string number = CallerNumber(report.info.remote_contact);
+    const std::string number = CallerNumber(report.info.remote_contact, report.info.remote_info);
     const std::string name = CallerName(report.info.remote_info);
     if (const std::optional<int> row_id = InsertIncomingHistoryRow(name, number))
         AttachHistoryRow(report.call, *row_id);
