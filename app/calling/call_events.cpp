@@ -22,7 +22,7 @@ constexpr unsigned kSessionProgress = 183;
 constexpr unsigned kBusyHere = 486;
 constexpr const char* kConnectedTag = "connected";
 
-// The call that stat_callin names as calling in, refused or waiting; -1 for none.
+// The call that stat_callin announces as calling in; -1 for none.
 sua::CallId g_announcedCall = -1;
 
 // The announcement names a caller who has not been answered yet.
@@ -31,8 +31,8 @@ bool AnnouncementStands() {
     return !calling_in.empty() && Screen().Text("stat_callin").find(calling_in) != std::string::npos;
 }
 
-void Announce(sua::CallId call, const char* pattern_label, const std::string& who) {
-    g_announcedCall = call;
+void Announce(sua::CallId calling_in, const char* pattern_label, const std::string& who) {
+    g_announcedCall = calling_in;
     Screen().SetText("stat_callin", FillSkinPattern(Screen().Text(pattern_label), who));
 }
 
@@ -80,7 +80,8 @@ void ParkOnFreeLine(int index, const CallReport& report, const std::string& numb
 }
 
 void RefuseBusy(const CallReport& report, const std::string& number) {
-    Announce(report.call, "uistr_call_missing", AnsiToWide(number));
+    // Announced as missed at once: its end has nothing left to change.
+    Announce(-1, "uistr_call_missing", AnsiToWide(number));
     sua::call_answer(report.call, kBusyHere);
     sua::perror("sip_dial_process", "busy here!", 0);
 }
