@@ -22,13 +22,17 @@ constexpr unsigned kSessionProgress = 183;
 constexpr unsigned kBusyHere = 486;
 constexpr const char* kConnectedTag = "connected";
 
+// The call that stat_callin announces as calling in; -1 for none.
+sua::CallId g_announcedCall = -1;
+
 // The announcement names a caller who has not been answered yet.
 bool AnnouncementStands() {
     const std::string calling_in = Screen().Text("uistr_call_str_ci");
     return !calling_in.empty() && Screen().Text("stat_callin").find(calling_in) != std::string::npos;
 }
 
-void Announce(const char* pattern_label, const std::string& who) {
+void Announce(sua::CallId calling_in, const char* pattern_label, const std::string& who) {
+    g_announcedCall = calling_in;
     Screen().SetText("stat_callin", FillSkinPattern(Screen().Text(pattern_label), who));
 }
 
@@ -44,6 +48,11 @@ void ShowButtonsForNoCall() {
     Screen().Show("btn_dial", true);
 }
 
+// A free current line offers the dial button; a busy one keeps its call's buttons.
+void ShowButtonsOfCurrentLine() {
+    if (CurrentLineCall() == -1) ShowButtonsForNoCall();
+}
+
 void SetAnsweredOfRow(const CallReport& report, HistoryAnswered answered) {
     if (const std::optional<int> row_id = HistoryRowOf(report.user_data)) SetHistoryAnswered(*row_id, answered);
 }
@@ -52,7 +61,7 @@ void RingOnCurrentLine(int index, const CallReport& report, const std::string& n
                        const std::string& name) {
     Screen().SetText("edit_dialnum", AnsiToWide(number));
     Screen().Show("edit_dialnum", true);
-    Announce("uistr_call_callin", AnsiToWide(name));
+    Announce(report.call, "uistr_call_callin", AnsiToWide(name));
     Screen().Show("btn_dial", false);
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", true);
@@ -67,11 +76,12 @@ void ParkOnFreeLine(int index, const CallReport& report, const std::string& numb
     SetLineIcon(index + 1, LINE_ACTIVE);
     sua::call_answer(report.call, kRinging);
     MarkCallWaiting();
-    Announce("uistr_call_callin", AnsiToWide(number));
+    Announce(report.call, "uistr_call_callin", AnsiToWide(number));
 }
 
 void RefuseBusy(const CallReport& report, const std::string& number) {
-    Announce("uistr_call_missing", AnsiToWide(number));
+    // Announced as missed at once: its end has nothing left to change.
+    Announce(-1, "uistr_call_missing", AnsiToWide(number));
     sua::call_answer(report.call, kBusyHere);
     sua::perror("sip_dial_process", "busy here!", 0);
 }
@@ -122,11 +132,11 @@ void RewriteAnnouncement() {
         Screen().SetText("stat_callin", caller + " " + Screen().Text("uistr_call_str_ms"));
     }
     Screen().SetText("stat_callin_tag", "");
+    g_announcedCall = -1;
 }
 
 void OnDisconnected(const CallReport& report, int line) {
     if (DefaultAccountIsDeskPhone() && g_services.desk_phone.on_disconnected) g_services.desk_phone.on_disconnected(report.info);
-    PlayRing(false);
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     if (IsCurrentLineCall(report.call)) {
         Screen().KillTimer(TIMER_TALK_TIME);
@@ -137,7 +147,8 @@ void OnDisconnected(const CallReport& report, int line) {
     }
     RewriteAnnouncement();
     SetLineIcon(line, LINE_IDLE);
-    if (!AnyLineBusy()) ShowButtonsForNoCall();
+    StopRingUnlessALineRings();
+    ShowButtonsOfCurrentLine();
 }
 
 // A call on no line that is not the intercom call: one refused as busy, a retired intercom
@@ -146,18 +157,17 @@ bool IsCallOfNoLine(const CallReport& report) {
     return FindLineOfCall(report.call) == -1 && !IsIntercomCall(report.info);
 }
 
-// Only its history row follows such a call (a call the user let go of may still connect
-// before it ends); while another call is on a line, the ring, the announcement and the
-// buttons are that call's.
+// Its history row follows such a call (a call the user let go of may still connect before it
+// ends). When it ends, its ring and its announcement end with it; while another call is on a
+// line, the buttons are that line's.
 void OnStateOfCallOfNoLine(const CallReport& report) {
     if (report.info.state == sua::INV_STATE_CONFIRMED) SetAnsweredOfRow(report, HISTORY_CONNECTED);
     if (report.info.state != sua::INV_STATE_DISCONNECTED) return;
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     ForgetRetiredIntercomCall(report.call);
-    if (AnyLineBusy()) return;
-    PlayRing(false);
-    RewriteAnnouncement();
-    ShowButtonsForNoCall();
+    StopRingUnlessALineRings();
+    if (!AnyLineBusy() || report.call == g_announcedCall) RewriteAnnouncement();
+    ShowButtonsOfCurrentLine();
 }
 
 // The status text that the state gives the current line's call.
@@ -194,7 +204,7 @@ std::string ApplyState(const CallReport& report) {
 void OnIncomingCall(const CallReport& report) {
     if (!report.has_info) return;
     Screen().ShowWindowNormal();
-    const std::string number = CallerNumber(report.info.remote_contact);
+    const std::string number = CallerNumber(report.info.remote_contact, report.info.remote_info);
     const std::string name = CallerName(report.info.remote_info);
     if (const std::optional<int> row_id = InsertIncomingHistoryRow(name, number))
         AttachHistoryRow(report.call, *row_id);

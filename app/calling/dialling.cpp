@@ -147,6 +147,8 @@ void HangUp() {
     sua::call_hangup(call, 0);
     PutCallOnLine(g_currentLine, -1);
     SetLineIcon(g_currentLine + 1, LINE_IDLE);
+    // A call let go of before any answer ends only once one comes, so its ring stops here.
+    StopRingUnlessALineRings();
     Screen().Show("btn_dial", true);
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", false);

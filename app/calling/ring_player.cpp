@@ -1,10 +1,22 @@
 #include "app/calling/ring_player.h"
 
+#include <algorithm>
+
 #include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "sua/sua.h"
 
 namespace app {
+
+namespace {
+
+bool CallRings(sua::CallId call) {
+    sua::CallInfo info;
+    if (call == -1 || sua::call_get_info(call, &info) != sua::SUCCESS) return false;
+    return info.state == sua::INV_STATE_INCOMING || info.state == sua::INV_STATE_EARLY;
+}
+
+}  // namespace
 
 std::string RingFilePath() { return platform::JoinPath(g_appDataDir, "zqm1.dat"); }
 
@@ -25,6 +37,10 @@ void PlayRing(bool on) {
     }
     g_ringPlayerId = player;
     sua::conf_connect(sua::player_get_conf_port(player), sua::SOUND_DEVICE_SLOT);
+}
+
+void StopRingUnlessALineRings() {
+    if (std::none_of(g_lineCallIds.begin(), g_lineCallIds.end(), CallRings)) StopRingPlayer();
 }
 
 }  // namespace app

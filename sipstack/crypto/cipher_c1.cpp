@@ -5,12 +5,13 @@
 #include "sipstack/crypto/crypto_state.h"
 
 using sipcpe_crypto_internal::crypto_log;
+using sipcpe_crypto_internal::log_masked_key;
 
 namespace {
 
 enum class Direction { encrypt, decrypt };
 
-// Logs the key's halves and returns the sub-key length, or 0 for a key shorter than 2.
+// Logs the key's halves, masked, and returns the sub-key length, or 0 for a key shorter than 2.
 int32_t subkey_length(const char* key) {
     const size_t key_len = std::strlen(key);
     if (key_len < 2) {
@@ -20,8 +21,8 @@ int32_t subkey_length(const char* key) {
     const int32_t half = static_cast<int32_t>(key_len / 2);
     crypto_log("key length is %d\n", static_cast<int>(key_len));
     crypto_log("subkey length is %d\n", half);
-    crypto_log("k1 is %.*s\n", half, key);
-    crypto_log("k2 is %.*s\n", half, key + half);
+    log_masked_key("k1", key, static_cast<size_t>(half));
+    log_masked_key("k2", key + half, static_cast<size_t>(half));
     return half;
 }
 

@@ -24,6 +24,10 @@ void crypto_log(const char* format, ...) {
     va_end(args);
 }
 
+void log_masked_key(const char* name, const char* key, size_t length) {
+    crypto_log("%s is %.1s... (%zu characters)\n", name, key, length);
+}
+
 }  // namespace sipcpe_crypto_internal
 
 void sipcpe_crypto_set_log(sipcpe_crypto_log_fn log) {

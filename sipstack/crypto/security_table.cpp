@@ -14,6 +14,7 @@
 using sipcpe_crypto_internal::crypto_state;
 using sipcpe_crypto_internal::CryptoState;
 using sipcpe_crypto_internal::crypto_log;
+using sipcpe_crypto_internal::log_masked_key;
 
 namespace {
 
@@ -46,23 +47,17 @@ void store_entry(int32_t security_index, const CipherDescriptor* cipher, const c
     ++state.security_entry_count;
 }
 
-// A key is a secret and nothing reads it back from the log: only its first character and its
-// length are written, enough to tell which key was taken.
-void log_masked_key(const char* key_text) {
-    crypto_log("keyvalue is %.1s... (%zu characters)\n", key_text, std::strlen(key_text));
-}
-
 void log_stored_entry(int32_t security_index, int cipher_number, const char* key,
                       unsigned int c0_value) {
     crypto_log("security_index is %d\n", security_index);
     if (cipher_number == 1) {
         crypto_log("ciphername is c1\n");
-        log_masked_key(key);
+        log_masked_key("keyvalue", key, std::strlen(key));
     } else {
         crypto_log("ciphername is c0\n");
         char c0_text[16];
         std::snprintf(c0_text, sizeof c0_text, "%x", c0_value);
-        log_masked_key(c0_text);
+        log_masked_key("keyvalue", c0_text, std::strlen(c0_text));
     }
 }
 

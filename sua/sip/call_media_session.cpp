@@ -18,14 +18,15 @@ LocalSdp sdp_on_transport(const RtpAddress& rtp, const std::string& contact) {
     return sdp;
 }
 
-// Every new description of a session carries a higher version (RFC 3264 section 8).
+// Every new description of a session keeps its id and raises the version by exactly one
+// (RFC 3264 section 8): a peer that compares versions then sees each change once.
 void next_version(SessionMedia& media) {
     if (media.sdp_session_id == 0) {
         media.sdp_session_id = ntp_seconds_now();
         media.sdp_version = media.sdp_session_id;
         return;
     }
-    media.sdp_version = std::max(media.sdp_version + 1, ntp_seconds_now());
+    ++media.sdp_version;
 }
 
 // The next description of the call's session on its RTP transport, before its media lines.

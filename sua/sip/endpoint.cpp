@@ -120,6 +120,15 @@ bool answered_with_2xx(const osip_transaction_t* tr) {
            MSG_IS_STATUS_2XX(tr->last_response);
 }
 
+// Every request that leaves names the engine, also those the transaction layer builds itself
+// (the ACK of a refused INVITE); a request that already names one keeps it.
+void stamp_user_agent(osip_message_t* msg, const std::string& user_agent) {
+    if (user_agent.empty() || !MSG_IS_REQUEST(msg)) return;
+    osip_header_t* present = nullptr;
+    if (osip_message_get_user_agent(msg, 0, &present) >= 0) return;
+    osip_message_set_user_agent(msg, user_agent.c_str());
+}
+
 bool has_to_tag(const osip_message_t* request) {
     osip_generic_param_t* tag = nullptr;
     osip_generic_param_get_byname(&request->to->gen_params, const_cast<char*>("tag"), &tag);
@@ -263,6 +272,7 @@ void Endpoint::Impl::install_osip_callbacks() {
 Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
     const std::optional<std::string> address = resolver.known(host);
     if (!address) return E_NOT_FOUND;
+    stamp_user_agent(msg, settings.user_agent);
     std::string printed;
     const Status printable = print_message(msg, &printed);
     if (printable != SUCCESS) return printable;
@@ -680,7 +690,11 @@ Status Endpoint::send_request(osip_message_t* request, ClientCallback on_event, 
     if (!impl_->osip) status = E_NOT_INITIALIZED;
     else if (!impl_->transport.is_open()) status = E_INVALID_OP;
     else if (!MSG_IS_REQUEST(request) || MSG_IS_ACK(request)) status = E_INVALID_ARG;
-    else status = print_message(request, &printed);
+    else {
+        // Stamped before the size check, which then counts the header.
+        stamp_user_agent(request, impl_->settings.user_agent);
+        status = print_message(request, &printed);
+    }
     osip_transaction_t* tr = nullptr;
     if (status == SUCCESS &&
         osip_transaction_init(&tr, MSG_IS_INVITE(request) ? ICT : NICT, impl_->osip, request) != OSIP_SUCCESS)
@@ -825,8 +839,6 @@ std::string Endpoint::contact_towards(const std::string& user, const std::string
     const std::string at = user.empty() ? "" : user + "@";
     return "<sip:" + at + local_address_towards(host, port) + ":" + std::to_string(local_port()) + ">";
 }
-
-const std::string& Endpoint::user_agent() const { return impl_->settings.user_agent; }
 
 void Endpoint::set_transaction_timeout(std::chrono::milliseconds timeout) {
     run_on_worker([&] { impl_->timeout = timeout; });

@@ -116,7 +116,6 @@ public:
     // "<sip:user@address:port>" as seen from host:port.
     std::string contact_towards(const std::string& user, const std::string& host,
                                 unsigned port) const;
-    const std::string& user_agent() const;
 
     // Client transactions give up after this long (RFC 3261 timers B and F: 32 s). Any thread.
     void set_transaction_timeout(std::chrono::milliseconds timeout);

@@ -62,7 +62,6 @@ osip_message_t* build_request(const RequestParams& p) {
     if (ok && !p.from_tag.empty()) osip_from_set_tag(request->from, osip_strdup(p.from_tag.c_str()));
     if (ok && !p.to_tag.empty()) osip_to_set_tag(request->to, osip_strdup(p.to_tag.c_str()));
     if (ok && !p.contact.empty()) ok = osip_message_set_contact(request, p.contact.c_str()) == OSIP_SUCCESS;
-    if (ok && !p.user_agent.empty()) ok = osip_message_set_user_agent(request, p.user_agent.c_str()) == OSIP_SUCCESS;
     if (!ok) {
         osip_message_free(request);
         return nullptr;

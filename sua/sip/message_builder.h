@@ -20,7 +20,6 @@ struct RequestParams {
     std::string via_host;  // our address as the peer sees it
     unsigned via_port = 0;
     std::string branch;    // empty: a fresh one
-    std::string user_agent;
 };
 
 // Null when a URI or header text does not parse.

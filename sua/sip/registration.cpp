@@ -95,7 +95,6 @@ void Registration::send(unsigned expires) {
     params.contact = expires == 0 ? local_contact + ";expires=0" : local_contact;
     params.via_host = endpoint_.local_address_towards(target_.host, target_.port);
     params.via_port = endpoint_.local_port();
-    params.user_agent = endpoint_.user_agent();
     osip_message_t* request = build_request(params);
     if (!request) {
         on_failed(E_INVALID_ARG);

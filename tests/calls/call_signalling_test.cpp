@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "sua/log.h"
+#include "sua/sip/sdp_builder.h"
 #include "tests/calls/call_fixture.h"
 #include "tools/sip-peer/scripted_peer.h"
 #include "tests/sip/held_lookup.h"
@@ -172,6 +175,41 @@ TEST_F(CallSignallingTest, HangupCancelsUnansweredOutgoingCall) {
     peer.send(respond(cancel, 200, "OK", peer.port()), port);
     peer.send(respond(invite, 487, "Request Terminated", peer.port()), port);
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
+}
+
+// Every request the engine sends names it, also those it builds from a transaction: the CANCEL
+// and the ACK of a refused INVITE, and the ACK of a 2xx.
+TEST_F(CallSignallingTest, EveryRequestCarriesTheUserAgent) {
+    CallId cancelled = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &cancelled), SUCCESS);
+    const std::string first_invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(first_invite, 180, "Ringing", peer.port()), port);
+    ASSERT_EQ(reports.wait_state(cancelled, INV_STATE_EARLY).call, cancelled);
+    ASSERT_EQ(call_hangup(cancelled, 0), SUCCESS);
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    peer.send(respond(cancel, 200, "OK", peer.port()), port);
+    peer.send(respond(first_invite, 487, "Request Terminated", peer.port()), port);
+    const std::string failure_ack = receive_starting(peer, "ACK ");
+
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101")), port);
+    const std::string ack = receive_starting(peer, "ACK ");
+    ASSERT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+    ASSERT_EQ(call_set_hold(call), SUCCESS);
+    const std::string reinvite = receive_starting(peer, "INVITE ");
+    peer.send(respond(reinvite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101", "a=recvonly\r\n")),
+              port);
+    const std::string reinvite_ack = receive_starting(peer, "ACK ");
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string bye = receive_starting(peer, "BYE ");
+    peer.send(respond(bye, 200, "OK", peer.port()), port);
+
+    for (const std::string& request : {first_invite, cancel, failure_ack, invite, ack, reinvite, reinvite_ack, bye}) {
+        ASSERT_FALSE(request.empty());
+        EXPECT_EQ(header_value(request, "User-Agent"), "KORVAN-QLX") << request.substr(0, request.find('\r'));
+    }
 }
 
 TEST_F(CallSignallingTest, IncomingCallRingsAnswersAndHangsUpWithBye) {
@@ -479,15 +517,35 @@ TEST_F(CallSignallingTest, ByeToAContactNamedByHostWaitsForItsLookup) {
     EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).call, call);
 }
 
+// The session id and version of an o= line.
+std::pair<std::string, uint64_t> origin_of(const std::string& sdp) {
+    const size_t line = sdp.find("o=- ");
+    if (line == std::string::npos) return {};
+    const size_t id = line + 4;
+    const size_t version = sdp.find(' ', id) + 1;
+    return {sdp.substr(id, version - 1 - id), std::stoull(sdp.substr(version, sdp.find(' ', version) - version))};
+}
+
+// Each offer keeps the session id and raises the version by one (RFC 3264 section 8), also
+// when seconds have passed since the last one.
 TEST_F(CallSignallingTest, HoldAndUnholdSendReinvites) {
     PeerDialog dialog;
     const CallId call = answered_call(&dialog);
+    std::pair<std::string, uint64_t> last_origin;
     for (const bool hold : {true, false}) {
         SCOPED_TRACE(hold ? "hold" : "unhold");
+        while (!last_origin.first.empty() && sip::ntp_seconds_now() <= last_origin.second + 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(hold ? call_set_hold(call) : call_reinvite(call, true), SUCCESS);
         const std::string reinvite = receive_starting(peer, "INVITE ");
         const std::string offer = body_of(reinvite);
         EXPECT_NE(offer.find("s=rtpmedia\r\n"), std::string::npos);
+        const auto origin = origin_of(offer);
+        if (!last_origin.first.empty()) {
+            EXPECT_EQ(origin.first, last_origin.first);
+            EXPECT_EQ(origin.second, last_origin.second + 1);
+        }
+        last_origin = origin;
         EXPECT_NE(offer.find(hold ? "a=sendonly\r\n" : "a=sendrecv\r\n"), std::string::npos);
         EXPECT_EQ(header_value(reinvite, "To").find(kPeerTag) != std::string::npos, true);
         const char* direction = hold ? "a=recvonly\r\n" : "a=sendrecv\r\n";

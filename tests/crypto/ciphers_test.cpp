@@ -89,15 +89,15 @@ TEST_F(Ciphers, CopyingFormsMatchInPlaceAndCopyTheTail) {
     }
 }
 
-TEST_F(Ciphers, C1LogsItsKeyHalvesAndTheData) {
+TEST_F(Ciphers, C1LogsItsKeyHalvesMaskedAndTheData) {
     std::string data = "SIP/2.0";
     int32_t len = 7;
     ASSERT_EQ(halfkey_xor_encrypt_inplace(data.data(), &len, "abcXYZ"), 0);
     std::vector<std::string> expected = {
         "key length is 6",
         "subkey length is 3",
-        "k1 is abc",
-        "k2 is XYZ",
+        "k1 is a... (3 characters)",
+        "k2 is X... (3 characters)",
         "cycle number is 2",
         "encrypted data is jri\x16\t\x17"
         "0",

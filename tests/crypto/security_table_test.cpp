@@ -153,14 +153,27 @@ TEST_F(SecurityTable, LoaderLogsEachStoredEntryInOrder) {
     EXPECT_EQ(log_texts, expected);
 }
 
+// Neither loading the keys nor sending and receiving packets with them, at the most detailed
+// log level, writes a key or a half of one.
 TEST_F(SecurityTable, NoLogLineHoldsAKey) {
+    capture_log(6);
     ASSERT_EQ(sipcpe_crypto_init(write_config("3 c1 secretword\n4 c0 9f8e7d\n").c_str()), 0);
+    for (const int32_t index : {3, 4}) {
+        const std::string message = "OPTIONS sip:x SIP/2.0";
+        std::string buffer = message + std::string(15, '\0');
+        int32_t len = static_cast<int32_t>(message.size());
+        ASSERT_EQ(sipcpe_crypto_encrypt(nullptr, nullptr, buffer.data(), &len, index), 0);
+        ASSERT_EQ(sipcpe_crypto_decrypt(nullptr, nullptr, buffer.data(), &len), 0);
+        EXPECT_EQ(buffer.substr(0, len), message);
+    }
     for (const std::string& line : log_texts) {
-        EXPECT_EQ(line.find("secretword"), std::string::npos) << line;
-        EXPECT_EQ(line.find("9f8e7d"), std::string::npos) << line;
+        for (const char* secret : {"secretword", "secre", "tword", "9f8e7d"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     EXPECT_TRUE(logged("keyvalue is s... (10 characters)"));
     EXPECT_TRUE(logged("keyvalue is 9... (6 characters)"));
+    EXPECT_TRUE(logged("k1 is s... (5 characters)"));
+    EXPECT_TRUE(logged("k2 is t... (5 characters)"));
 }
 
 TEST_F(SecurityTable, OverlongLineIsReadInPiecesOf1023) {

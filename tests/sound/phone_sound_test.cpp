@@ -29,6 +29,7 @@
 #include "tests/calls/peer_process.h"
 #include "tests/sound/sound_server.h"
 #include "uikit/combo.h"
+#include "uikit/messages.h"
 #include "uikit/progress.h"
 
 namespace {
@@ -212,6 +213,66 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
         const std::vector<int16_t> heard = speaker.Take(kListen);
         PlayRing(false);
         EXPECT_GE(FramesOfTone(heard, c.hz), c.frames);
+    }
+}
+
+// With a call held on line 1, a call ringing on line 2 takes its ring with it when it ends: an
+// incoming call refused with Esc or given up by its caller, and a placed call whose ringback plays
+// after the far side's 180, hung up with Esc. The announcement and the buttons then speak of
+// line 2, which is free.
+TEST_F(SoundPhoneTest, TheRingEndsWithTheCallThatRingsWhileAnotherLineHoldsACall) {
+    const auto call_phone = [&](PeerProcess& peer) {
+        return peer.call("sip:100@127.0.0.1:" + std::to_string(sip_port_));
+    };
+    const auto press_esc = [&](PeerProcess&, int) { backend_->KeyDown(*window_, uikit::VK_ESCAPE); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> peer_options;
+        std::function<int(PeerProcess&)> ring;  // the peer's call id, -1 for a call the phone placed
+        std::function<void(PeerProcess&, int)> end;
+    };
+    const Case cases[] = {
+        {"incoming call refused", {}, call_phone, press_esc},
+        {"incoming call given up", {}, call_phone,
+         [](PeerProcess& peer, int call) { peer.send("hangup " + std::to_string(call)); }},
+        {"placed call hung up", {"--auto-answer", "180"},
+         [&](PeerProcess& peer) {
+             g_accounts[0].reg_srv = "127.0.0.1:" + std::to_string(peer.port());
+             Control("edit_dialnum")->SetText("300");
+             Click("btn_dial");
+             return -1;
+         },
+         press_esc},
+    };
+    const std::vector<double> ring(std::begin(kRingNotes), std::end(kRingNotes));
+    PeerProcess talker({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
+    ASSERT_TRUE(CallPeer(talker));
+    Notify(uikit::kNotifySelectChanged, "line_2");
+    ASSERT_TRUE(PumpUntil([] { return Info(g_lineCallIds[0]).media_status == sua::CALL_MEDIA_LOCAL_HOLD; }, kCallWait));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options = {"--rtp-port", std::to_string(FreeUdpPorts(4))};
+        options.insert(options.end(), c.peer_options.begin(), c.peer_options.end());
+        PeerProcess peer(options);
+        ASSERT_NE(peer.port(), 0u);
+        const int peer_call = c.ring(peer);
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                const sua::CallId call = CurrentLineCall();
+                return call != -1 && Info(call).state == sua::INV_STATE_EARLY && g_ringPlayerId != -1;
+            },
+            kCallWait));
+        EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), ring), kHeard) << "before Esc";
+
+        c.end(peer, peer_call);
+        EXPECT_TRUE(PumpUntil([] { return sua::call_get_count() == 1 && g_ringPlayerId == -1; }, kCallWait));
+        PumpUntil([] { return false; }, 300ms);  // what was on its way out
+        EXPECT_EQ(FramesOfTone(RecordSpeaker(kListen), ring), 0) << "after Esc";
+        EXPECT_EQ(Control("stat_callin")->GetText().find(Control("uistr_call_str_ci")->GetText()), std::string::npos)
+            << Control("stat_callin")->GetText();
+        EXPECT_TRUE(Control("btn_dial")->IsVisible());
+        EXPECT_FALSE(Control("btn_connect")->IsVisible());
+        EXPECT_FALSE(Control("btn_hang")->IsVisible());
     }
 }
 

@@ -89,18 +89,26 @@ TEST(DialBoxTest, RemoveLastCharacter) {
 }
 
 TEST(CallerIdTest, NumberFromContactAndNameFromRemoteParty) {
+    // A Contact with a user part names the number; one without takes it from the remote party.
     const struct {
         const char* contact;
+        const char* party;
         const char* number;
     } numbers[] = {
-        {"<sip:2001@127.0.0.1:5060>", "2001"},
-        {"sip:2001@host", "2001"},
-        {"<sip:host.example>", "host.example>"},
-        {"2001@host", "2001"},
-        {"", ""},
-        {"<sip:123456789012345678901234567890@h>", "123456789012345678901234"},
+        {"<sip:2001@127.0.0.1:5060>", "<sip:3003@127.0.0.1>", "2001"},
+        {"sip:2001@host", "<sip:3003@h>", "2001"},
+        {"2001@host", "<sip:3003@h>", "2001"},
+        {"<sip:123456789012345678901234567890@h>", "<sip:3003@h>", "123456789012345678901234"},
+        {"<sip:127.0.0.1:27084;transport=udp>", "\"Bob\" <sip:3003@127.0.0.1:27084>", "3003"},
+        {"<sip:127.0.0.1:27084;transport=udp>", "\"a:b@c\" <sip:3003@h>", "3003"},
+        {"<sip:host.example>", "sip:3003@h;tag=1", "3003"},
+        {"<sip:host.example>", "<sip:pbx.example:5060;transport=udp>", "pbx.example"},
+        {"<sip:host.example>", "<sip:[::1]:5060>", "[::1]"},
+        {"<sip:host.example>", "<sip:123456789012345678901234567890@h>", "12345678901234567890123456789"},
+        {"", "<sip:3003@h>", "3003"},
+        {"", "", ""},
     };
-    for (const auto& c : numbers) EXPECT_EQ(CallerNumber(c.contact), c.number) << c.contact;
+    for (const auto& c : numbers) EXPECT_EQ(CallerNumber(c.contact, c.party), c.number) << c.contact << " " << c.party;
     const struct {
         const char* remote;
         const char* name;

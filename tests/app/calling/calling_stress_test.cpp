@@ -8,7 +8,8 @@
 //     far side's first answer before its CANCEL can leave);
 //   - Esc on the current line always ends its call;
 //   - the history has one row per call, connected exactly when the call was;
-//   - no INVITE of the far side is left unanswered.
+//   - no INVITE of the far side is left unanswered;
+//   - the ring player runs only while some line's call rings.
 // Each run is seeded and prints its seed; KORVAN_STRESS_SEED replays one, and
 // KORVAN_STRESS_EPISODES makes a long run (each episode is a random stretch of calls that
 // ends with every call hung up).
@@ -42,6 +43,15 @@ constexpr int kStepsPerEpisode = 24;
 constexpr int kMaxFarCalls = 5;
 constexpr uint64_t kCiSeed = 15015;
 constexpr int kQuietRounds = 3;
+
+// An incoming call not answered yet, or a placed one before its final answer: coming back to
+// the line of one still calling plays the ring in place of a ringback not yet sent.
+bool Rings(sua::CallId call) {
+    sua::CallInfo info;
+    if (call == -1 || sua::call_get_info(call, &info) != sua::SUCCESS) return false;
+    return info.state == sua::INV_STATE_CALLING || info.state == sua::INV_STATE_INCOMING ||
+           info.state == sua::INV_STATE_EARLY;
+}
 
 uint64_t EnvNumber(const char* name, uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -307,6 +317,8 @@ std::string CallingStressTest::Violation() {
     }
     if (sua::call_get_count() != static_cast<unsigned>(busy + off_line))
         return "the engine holds " + std::to_string(sua::call_get_count()) + " calls, the lines " + std::to_string(busy);
+    if (g_ringPlayerId != -1 && std::none_of(g_lineCallIds.begin(), g_lineCallIds.end(), Rings))
+        return "the ring plays, but no line's call rings";
     return {};
 }
 

@@ -11,7 +11,11 @@ using namespace app;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::string number = CallerNumber(text);
+    // The Contact, then on the next line the remote party.
+    const size_t newline = text.find('\n');
+    const std::string contact = text.substr(0, newline);
+    const std::string party = newline == std::string::npos ? text : text.substr(newline + 1);
+    const std::string number = CallerNumber(contact, party);
     const std::string name = CallerName(text);
     if (number.size() > kCallerTextMaxBytes || name.size() > kCallerTextMaxBytes) std::abort();
     if (number.find('@') != std::string::npos || name.find('"') != std::string::npos) std::abort();
