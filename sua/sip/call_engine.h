@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sua/sip/call_event_queue.h"
 #include "sua/sip/call_media.h"
@@ -95,6 +96,8 @@ private:
     void end_forked_dialog(CallRecord& call, const osip_message_t& response);
 
     // invite_server.cpp
+    void refuse_extensions(ServerTransaction transaction, const osip_message_t& request,
+                           const std::vector<std::string>& unsupported);
     void on_new_invite(ServerTransaction transaction, const osip_message_t& request);
     const std::string& initial_answer(CallRecord& call);
     // Not SUCCESS when the 2xx could not be sent; nothing is repeated then.

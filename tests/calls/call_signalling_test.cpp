@@ -413,6 +413,34 @@ TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
     EXPECT_TRUE(reports.all().empty());
 }
 
+// The phone supports no extension: an INVITE requiring one is refused with the tags it named,
+// and never rings.
+TEST_F(CallSignallingTest, InviteRequiringAnExtensionIsRefused) {
+    const std::string offer = peer_sdp(kPeerRtpPort, "0");
+    struct Case {
+        const char* require_lines;
+        const char* unsupported;
+    };
+    const Case cases[] = {
+        {"Require: 100rel\r\n", "100rel"},
+        {"Require: x-anything\r\nRequire: 100rel ,timer\r\n", "x-anything, 100rel, timer"},
+    };
+    int branch = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.require_lines);
+        const std::string id = "req-" + std::to_string(++branch);
+        const std::string invite = edited(invite_from_peer(id, offer, id), "Max-Forwards: 70\r\n",
+                                          std::string("Max-Forwards: 70\r\n") + c.require_lines);
+        peer.send(invite, port);
+        const std::string response = peer.receive();
+        EXPECT_EQ(status_code(response), 420) << response;
+        EXPECT_EQ(header_value(response, "Unsupported"), c.unsupported);
+    }
+    EXPECT_TRUE(receive_during(peer, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(reports.all().empty());
+    EXPECT_EQ(call_get_count(), 0u);
+}
+
 TEST_F(CallSignallingTest, OutOfOrderRequestInDialogIsRefused) {
     PeerDialog dialog;
     const CallId call = incoming_call("in-4", 200, &dialog);
