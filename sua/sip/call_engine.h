@@ -14,6 +14,7 @@
 #include "sua/sip/call_record.h"
 #include "sua/sip/call_signalling.h"
 #include "sua/sip/late_acks.h"
+#include "sua/sip/repeat_window.h"
 
 namespace sua::sip {
 
@@ -93,7 +94,10 @@ private:
     std::string acknowledge(const Dialog& dialog, const osip_message_t& response);
     // Sends an ACK from its text, kept to answer repeated 2xx.
     void send_ack_text(const std::string& ack_text);
-    void end_forked_dialog(CallRecord& call, const osip_message_t& response);
+    void answer_repeated_2xx(const Dialog& dialog, InviteAnswers& answers, bool outgoing,
+                             const osip_message_t& response);
+    void end_forked_dialog(const Dialog& dialog, InviteAnswers& answers,
+                           const osip_message_t& response);
 
     // invite_server.cpp
     void refuse_extensions(ServerTransaction transaction, const osip_message_t& request,
@@ -121,6 +125,12 @@ private:
     unsigned next_generation_ = 1;
     std::array<std::unique_ptr<CallRecord>, MAX_CALLS_LIMIT> calls_;
     LateAcks late_acks_;
+    // Outgoing calls released lately, for answers to their INVITE that come after them.
+    struct ReleasedInvite {
+        Dialog dialog;
+        InviteAnswers answers;
+    };
+    RepeatWindow<std::string, ReleasedInvite> released_invites_;  // by Call-ID
 };
 
 }  // namespace sua::sip

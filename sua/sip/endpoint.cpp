@@ -126,6 +126,15 @@ bool has_to_tag(const osip_message_t* request) {
     return tag && tag->gvalue;
 }
 
+// A 2xx reaching an INVITE client transaction that an error response already completed comes
+// from a second callee behind a forking proxy. osip drops it there; it goes to the calls as a
+// response of no transaction instead, so that its dialog is acknowledged and ended.
+bool answers_completed_invite(osip_t* osip, osip_event_t* event) {
+    if (!MSG_IS_RESPONSE(event->sip) || !MSG_IS_STATUS_2XX(event->sip)) return false;
+    const osip_transaction_t* tr = osip_transaction_find(&osip->osip_ict_transactions, event);
+    return tr && tr->state == ICT_COMPLETED;
+}
+
 }  // namespace
 
 class Endpoint::Impl {
@@ -388,7 +397,7 @@ osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_
 
 void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
     osip_message_t* msg = event->sip;
-    if (osip_find_transaction_and_add_event(osip, event) == OSIP_SUCCESS) {
+    if (!answers_completed_invite(osip, event) && osip_find_transaction_and_add_event(osip, event) == OSIP_SUCCESS) {
         pump();
         return;
     }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "sua/log.h"
+#include "sua/sip/call_record.h"
 #include "tests/calls/call_fixture.h"
 #include "tools/sip-peer/scripted_peer.h"
 #include "tests/sip/held_lookup.h"
@@ -397,6 +400,65 @@ TEST_F(CallSignallingTest, SecondAnswerOfAForkedCallIsAcknowledgedAndEnded) {
     EXPECT_EQ(info.state, INV_STATE_CONFIRMED);
     EXPECT_EQ(call_hangup(call, 0), SUCCESS);
     EXPECT_NE(header_value(receive_starting(peer, "BYE "), "To").find(kPeerTag), std::string::npos);
+}
+
+// The 2xx of a callee other than `answered`, with its own To tag and its Contact at `contact_port`.
+std::string fork_answer(const std::string& answered, const std::string& tag, unsigned contact_port) {
+    std::string forked = edited(answered, std::string(";tag=") + kPeerTag, ";tag=" + tag);
+    return edited(forked, "Contact: " + header_value(forked, "Contact"), "Contact: <sip:200@127.0.0.1:" + std::to_string(contact_port) + ">");
+}
+
+// The To tags of the engine's requests that the peer receives within the wait, by method.
+std::map<std::string, std::set<std::string>> dialogs_addressed(const SipPeer& peer, std::chrono::milliseconds wait) {
+    std::map<std::string, std::set<std::string>> tags;
+    for (const auto& message : receive_during(peer, wait)) {
+        const std::string to = header_value(message, "To");
+        tags[message.substr(0, message.find(' '))].insert(to.substr(to.find(";tag=") + 5));
+    }
+    return tags;
+}
+
+// A second callee may answer after the user gave up the call and the first callee confirmed
+// the CANCEL with 487: its session is acknowledged and ended all the same.
+TEST_F(CallSignallingTest, SecondAnswerAfterTheCancelIsAcknowledgedAndEnded) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    ASSERT_FALSE(cancel.empty());
+    peer.send(respond(cancel, 200, "OK", peer.port()), port);
+    peer.send(respond(invite, 487, "Request Terminated", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
+
+    const std::string answered = respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101"));
+    peer.send(fork_answer(answered, "late2", peer.port()), port);
+    std::vector<std::string> requests;
+    for (const auto& message : receive_during(peer, std::chrono::milliseconds(400))) {
+        const std::string to = header_value(message, "To");
+        if (to.find(";tag=late2") != std::string::npos) requests.push_back(message.substr(0, message.find(' ')));
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"ACK", "BYE"}));
+}
+
+// Forged answers with ever new To tags and a Contact at a third party: only a few forked
+// dialogs are answered, so the third party gets a bounded number of requests.
+TEST_F(CallSignallingTest, ForgedForkFloodIsAnsweredBoundedly) {
+    SipPeer third_party;
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    const std::string answered = respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101"));
+    peer.send(answered, port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+
+    constexpr int kForged = 40;
+    for (int i = 0; i < kForged; ++i) peer.send(fork_answer(answered, "forged" + std::to_string(i), third_party.port()), port);
+    auto addressed = dialogs_addressed(third_party, std::chrono::milliseconds(400));
+    EXPECT_EQ(addressed["ACK"].size(), sip::kMaxForkedDialogs);
+    EXPECT_EQ(addressed["BYE"].size(), sip::kMaxForkedDialogs);
+    EXPECT_TRUE(call_is_active(call));
 }
 
 TEST_F(CallSignallingTest, HangupRefusesRingingIncomingCallWithDecline) {
