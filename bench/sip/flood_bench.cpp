@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_engine.h"
 #include "sua/sip/endpoint.h"
 #include "sua/sua.h"
 #include "tools/sip-peer/scripted_peer.h"
@@ -28,32 +29,11 @@ constexpr int kFloodPerSecond = 2000;
 constexpr auto kFloodLength = std::chrono::seconds(3);
 constexpr int kProbes = 40;
 
-class Engine {
-public:
-    Engine() {
-        sua::create();
-        sua::Config config;
-        sua::config_default(&config);
-        sua::LoggingConfig logging;
-        sua::logging_config_default(&logging);
-        logging.level = 0;
-        logging.console_level = 0;
-        logging.msg_logging = false;
-        sua::init(&config, &logging, nullptr);
-        sua::TransportConfig transport;
-        sua::transport_config_default(&transport);
-        transport.port = 0;
-        transport.bound_addr = "127.0.0.1";
-        sua::transport_create(sua::TransportType::UDP, transport, nullptr);
-        transport.port = 45000;
-        sua::media_transports_create(transport);
-        sua::set_null_snd_dev();
-        sua::start();
-        port = sua::transport_port();
-    }
-    ~Engine() { sua::destroy(); }
+constexpr unsigned kRtpPort = 45000;
 
-    unsigned port = 0;
+class Engine : public bench::LoopbackEngine {
+public:
+    Engine() : LoopbackEngine(kRtpPort) {}
 };
 
 std::string request(const std::string& method, unsigned from_port, long serial) {

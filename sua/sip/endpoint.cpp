@@ -546,12 +546,9 @@ void Endpoint::Impl::answer_statelessly(const osip_message_t* request) {
     osip_message_t* response = unhandled_answer(request, stateless_tag(key));
     std::string printed;
     const Status printable = response ? print_message(response, &printed) : E_INVALID_ARG;
-    if (printable != SUCCESS && response) {
-        response = replacement_answer(request, response, printable);
-        if (response && print_message(response, &printed) != SUCCESS) printed.clear();
-    }
+    if (printable != SUCCESS && response) response = replacement_answer(request, response, printable);
     if (!response) return;
-    if (!printed.empty()) stateless_answers.remember(key, printed);
+    if (printable == SUCCESS) stateless_answers.remember(key, printed);
     send_answer(response);
 }
 
