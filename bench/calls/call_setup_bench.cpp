@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loopback_engine.h"
 #include "sua/sip/endpoint.h"
 #include "sua/sua.h"
 #include "tools/sip-peer/scripted_peer.h"
@@ -19,37 +20,9 @@ using sua::test::SipPeer;
 
 constexpr unsigned kRtpPort = 44000;
 
-class Engine {
+class Engine : public bench::LoopbackEngine {
 public:
-    Engine() {
-        sua::create();
-        sua::Config config;
-        sua::config_default(&config);
-        sua::LoggingConfig logging;
-        sua::logging_config_default(&logging);
-        logging.level = 0;
-        logging.console_level = 0;
-        logging.msg_logging = false;
-        sua::init(&config, &logging, nullptr);
-        sua::TransportConfig transport;
-        sua::transport_config_default(&transport);
-        transport.port = 0;
-        transport.bound_addr = "127.0.0.1";
-        sua::transport_create(sua::TransportType::UDP, transport, nullptr);
-        transport.port = kRtpPort;
-        sua::media_transports_create(transport);
-        sua::set_null_snd_dev();
-        sua::start();
-        port = sua::transport_port();
-        sua::AccConfig account;
-        sua::acc_config_default(&account);
-        account.id = "sip:100@127.0.0.1:" + std::to_string(port);
-        sua::acc_add(account, true, &acc);
-    }
-    ~Engine() { sua::destroy(); }
-
-    unsigned port = 0;
-    sua::AccId acc = sua::INVALID_ID;
+    Engine() : LoopbackEngine(kRtpPort) {}
 };
 
 // Hands one datagram to the receive path as the worker would; returns the seconds it took.

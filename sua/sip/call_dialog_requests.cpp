@@ -118,11 +118,13 @@ void CallEngine::on_reinvite(CallRecord& call, ServerTransaction transaction,
         respond(transaction, request, 488);
         return;
     }
+    const std::string sdp = local_answer(call, *choice);
+    // The session changes only once the peer can hear our answer: a 2xx that could not be sent
+    // (the endpoint answered 513 in its place) leaves the media and the target as they were.
+    if (send_final_2xx(call, transaction, request, sdp) != SUCCESS) return;
     const std::string target = contact_uri_of(request);
     if (!target.empty()) call.dialog.remote_target = target;
-    const std::string sdp = local_answer(call, *choice);
     start_media(call, choice->stream);
-    send_final_2xx(call, transaction, request, sdp);
 }
 
 void CallEngine::send_bye(CallRecord& call) {

@@ -107,6 +107,10 @@ void CallEngine::release(CallId id, unsigned generation) {
     assert(signalling_.on_owner_thread());
     CallRecord* call = find(id);
     if (call && call->generation == generation && call->state == INV_STATE_DISCONNECTED) {
+        if (call->outgoing) {
+            released_invites_.add(call->dialog.call_id, {call->dialog, std::move(call->answers)},
+                                  std::chrono::steady_clock::now());
+        }
         calls_[slot_of_call(id)].reset();
     }
 }
@@ -298,18 +302,22 @@ void CallEngine::on_stray_response(const osip_message_t& response) {
     assert(signalling_.on_owner_thread());
     if (response.status_code < 200 || response.status_code >= 300) return;
     if (cseq_method_of(response) != "INVITE") return;
+    const std::string call_id = call_id_of(response);
+    const std::string local_tag = header_tag(response.from);
     for (auto& slot : calls_) {
         CallRecord* call = slot.get();
-        if (!call || call_id_of(response) != call->dialog.call_id) continue;
-        if (header_tag(response.from) != call->dialog.local_tag) continue;
-        if (call->outgoing && header_tag(response.to) != call->dialog.remote_tag) {
-            end_forked_dialog(*call, response);
-            return;
-        }
-        if (!call->ack_text.empty() && cseq_of(response) == call->ack_cseq) send_ack_text(call->ack_text);
+        if (!call || call_id != call->dialog.call_id || local_tag != call->dialog.local_tag) continue;
+        answer_repeated_2xx(call->dialog, call->answers, call->outgoing, response);
         return;
     }
-    if (const std::string* ack_text = late_acks_.find(call_id_of(response), cseq_of(response))) send_ack_text(*ack_text);
+    if (const std::string* ack_text = late_acks_.find(call_id, cseq_of(response))) {
+        send_ack_text(*ack_text);
+        return;
+    }
+    ReleasedInvite* released = released_invites_.find(call_id, std::chrono::steady_clock::now());
+    if (released && local_tag == released->dialog.local_tag) {
+        answer_repeated_2xx(released->dialog, released->answers, true, response);
+    }
 }
 
 }  // namespace sua::sip

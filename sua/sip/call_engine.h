@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sua/sip/call_event_queue.h"
 #include "sua/sip/call_media.h"
 #include "sua/sip/call_record.h"
 #include "sua/sip/call_signalling.h"
 #include "sua/sip/late_acks.h"
+#include "sua/sip/repeat_window.h"
 
 namespace sua::sip {
 
@@ -92,9 +94,14 @@ private:
     std::string acknowledge(const Dialog& dialog, const osip_message_t& response);
     // Sends an ACK from its text, kept to answer repeated 2xx.
     void send_ack_text(const std::string& ack_text);
-    void end_forked_dialog(CallRecord& call, const osip_message_t& response);
+    void answer_repeated_2xx(const Dialog& dialog, InviteAnswers& answers, bool outgoing,
+                             const osip_message_t& response);
+    void end_forked_dialog(const Dialog& dialog, InviteAnswers& answers,
+                           const osip_message_t& response);
 
     // invite_server.cpp
+    void refuse_extensions(ServerTransaction transaction, const osip_message_t& request,
+                           const std::vector<std::string>& unsupported);
     void on_new_invite(ServerTransaction transaction, const osip_message_t& request);
     const std::string& initial_answer(CallRecord& call);
     // Not SUCCESS when the 2xx could not be sent; nothing is repeated then.
@@ -118,6 +125,12 @@ private:
     unsigned next_generation_ = 1;
     std::array<std::unique_ptr<CallRecord>, MAX_CALLS_LIMIT> calls_;
     LateAcks late_acks_;
+    // Outgoing calls released lately, for answers to their INVITE that come after them.
+    struct ReleasedInvite {
+        Dialog dialog;
+        InviteAnswers answers;
+    };
+    RepeatWindow<std::string, ReleasedInvite> released_invites_;  // by Call-ID
 };
 
 }  // namespace sua::sip

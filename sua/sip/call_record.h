@@ -53,6 +53,21 @@ struct SessionMedia {
     ConfSlot conf_slot = INVALID_ID;
 };
 
+// A forking proxy may let several callees answer one INVITE; every answer but the one the call
+// took is acknowledged and ended. So many of them are answered per INVITE, each with an ACK
+// and a BYE; further ones are left unanswered, so that forged answers cannot aim the phone's
+// requests at a third party or grow the table of them.
+constexpr std::size_t kMaxForkedDialogs = 4;
+
+// Our ACKs for the 2xx answers to an INVITE of ours, to meet their repetitions, which arrive
+// outside the INVITE's transaction.
+struct InviteAnswers {
+    std::string ack_text;   // our ACK for the peer's last 2xx, empty while the call took none
+    long long ack_cseq = -1;
+    // The other callees' answers (a forking proxy): our ACK for each, by the answerer's To tag.
+    std::map<std::string, std::string> forked_acks;
+};
+
 // A slot of the call table serves the next call as soon as its call is released, while the
 // app may still hold reports of the call that had it. The id handed out adds the call's
 // generation to the slot, so one id never names two calls (it comes round again only after
@@ -78,10 +93,7 @@ struct CallRecord {
     void* user_data = nullptr;
 
     OutgoingInvite invite;
-    std::string ack_text;   // our ACK for the peer's last 2xx
-    long long ack_cseq = -1;
-    // Other 2xx to our INVITE (a forking proxy): our ACK for each, by the answerer's To tag.
-    std::map<std::string, std::string> forked_acks;
+    InviteAnswers answers;
 
     ServerTransaction invite_transaction = 0;  // an incoming call's INVITE
     MessagePtr invite_request;

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cassert>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <list>
 #include <map>
@@ -22,6 +24,7 @@
 
 #include "sua/log.h"
 #include "sua/sip/accepted_invites.h"
+#include "sua/sip/dialog_message.h"
 #include "sua/sip/message_builder.h"
 #include "sua/sip/message_checks.h"
 #include "sua/sip/sent_datagrams.h"
@@ -34,6 +37,7 @@ namespace {
 constexpr const char* kSender = "sip_endpoint";
 constexpr auto kDefaultTimeout = std::chrono::milliseconds(64 * DEFAULT_T1);
 constexpr int kDatagramsPerWake = 64;
+constexpr const char* kRetryAfterSeconds = "5";
 
 // "Request msg REGISTER/cseq=2" or "Response msg 200/REGISTER/cseq=2", as the TX/RX lines show it.
 std::string describe(const osip_message_t* msg) {
@@ -129,10 +133,35 @@ void stamp_user_agent(osip_message_t* msg, const std::string& user_agent) {
     osip_message_set_user_agent(msg, user_agent.c_str());
 }
 
+// What tells a request from another for an answer given without a transaction: a repetition
+// has the same.
+std::string stateless_key(const osip_message_t& request) {
+    const osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&request.vias, 0));
+    const std::string sent_by = std::string(via->host) + ":" + (via->port ? via->port : "");
+    return top_via_branch(request) + "|" + sent_by + "|" + call_id_of(request) + "|" +
+           request.cseq->number + "|" + header_tag(request.from);
+}
+
+// The same To tag for every repetition of a request (RFC 3261 8.2.7).
+std::string stateless_tag(const std::string& key) {
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(key));
+    return tag;
+}
+
 bool has_to_tag(const osip_message_t* request) {
     osip_generic_param_t* tag = nullptr;
     osip_generic_param_get_byname(&request->to->gen_params, const_cast<char*>("tag"), &tag);
     return tag && tag->gvalue;
+}
+
+// A 2xx reaching an INVITE client transaction that an error response already completed comes
+// from a second callee behind a forking proxy. osip drops it there; it goes to the calls as a
+// response of no transaction instead, so that its dialog is acknowledged and ended.
+bool answers_completed_invite(osip_t* osip, osip_event_t* event) {
+    if (!MSG_IS_RESPONSE(event->sip) || !MSG_IS_STATUS_2XX(event->sip)) return false;
+    const osip_transaction_t* tr = osip_transaction_find(&osip->osip_ict_transactions, event);
+    return tr && tr->state == ICT_COMPLETED;
 }
 
 }  // namespace
@@ -151,6 +180,8 @@ public:
     StrayHandler stray_response_handler;
     std::function<std::string()> options_body;
     SentDatagrams sent;
+    // The printed answers given lately without a transaction, by stateless_key of their request.
+    SentDatagrams stateless_answers;
     AcceptedInvites accepted;
     std::map<TransactionId, ClientCallback> clients;
     std::map<TransactionId, osip_transaction_t*> live;
@@ -178,12 +209,13 @@ public:
     int wake_fd = -1;
 
     Status transmit(osip_message_t* msg, const std::string& host, unsigned port);
+    Status transmit_printed(const std::string& printed, const std::string& what, const std::string& host, unsigned port);
     void receive(char* buffer, size_t length, const Peer& source);
     void refuse(osip_event_t* event, const MessageFault& fault, const Peer& source);
     void start_client(osip_transaction_t* tr, osip_event_t* first);
     void lookup_done(TransactionId tsx, const std::optional<std::string>& address, int failure);
     void after_lookup(const std::string& host, std::function<void(const std::string&)> action);
-    osip_message_t* replacement_answer(osip_transaction_t* tr, osip_message_t* response, Status failure);
+    osip_message_t* replacement_answer(const osip_message_t* request, osip_message_t* response, Status failure);
     void abandon(osip_transaction_t* tr, int status);
     std::list<osip_transaction_t*> all_transactions();
     void dispatch(osip_event_t* event, const Peer& source);
@@ -191,7 +223,12 @@ public:
     void free_dead();
     void client_event(osip_transaction_t* tr, int status, const osip_message_t* response);
     void server_request(osip_transaction_t* tr, const osip_message_t* request);
-    void answer_unhandled(TransactionId tsx, const osip_message_t* request);
+    osip_message_t* unhandled_answer(const osip_message_t* request, const std::string& to_tag);
+    bool answers_without_transaction(const osip_message_t* request) const;
+    void answer_statelessly(const osip_message_t* request);
+    size_t server_transactions() const;
+    void refuse_busy(const osip_message_t* request);
+    void send_answer(osip_message_t* response);
     void killed(osip_transaction_t* tr);
     void install_osip_callbacks();
     void end_all_transactions();
@@ -270,12 +307,17 @@ void Endpoint::Impl::install_osip_callbacks() {
 
 // Sends to an address, or to a name already looked up: names are never looked up here.
 Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, unsigned port) {
-    const std::optional<std::string> address = resolver.known(host);
-    if (!address) return E_NOT_FOUND;
     stamp_user_agent(msg, settings.user_agent);
     std::string printed;
     const Status printable = print_message(msg, &printed);
     if (printable != SUCCESS) return printable;
+    return transmit_printed(printed, describe(msg), host, port);
+}
+
+Status Endpoint::Impl::transmit_printed(const std::string& printed, const std::string& what, const std::string& host,
+                                        unsigned port) {
+    const std::optional<std::string> address = resolver.known(host);
+    if (!address) return E_NOT_FOUND;
     // A retransmission goes out as the bytes sent the first time, enciphered and logged once.
     if (const std::string* resent = sent.find(printed))
         return transport.send_to(*address, port, resent->data(), resent->size());
@@ -283,7 +325,7 @@ Status Endpoint::Impl::transmit(osip_message_t* msg, const std::string& host, un
     sent.remember(printed, datagram);
     if (settings.msg_logging) {
         log_write(4, kSender, "TX %d bytes %s to %s %s:%d:\n%.*s\n--end msg--",
-                  static_cast<int>(datagram.size()), describe(msg).c_str(), "UDP", address->c_str(),
+                  static_cast<int>(datagram.size()), what.c_str(), "UDP", address->c_str(),
                   static_cast<int>(port), static_cast<int>(datagram.size()), datagram.data());
     }
     return transport.send_to(*address, port, datagram.data(), datagram.size());
@@ -381,24 +423,24 @@ void Endpoint::Impl::after_lookup(const std::string& host, std::function<void(co
 
 // The answer to send instead of one too long for the transport (RFC 3261 21.5.14): a bare
 // 513, or nothing when even that does not fit.
-osip_message_t* Endpoint::Impl::replacement_answer(osip_transaction_t* tr, osip_message_t* response,
+osip_message_t* Endpoint::Impl::replacement_answer(const osip_message_t* request, osip_message_t* response,
                                                    Status failure) {
     log_write(2, kSender, "Unable to send %s: %s", describe(response).c_str(),
               failure == E_MSG_TOO_LONG ? "message too long" : "message cannot be printed");
     const std::string tag = to_tag_of(response);
     osip_message_free(response);
-    if (failure != E_MSG_TOO_LONG || !tr->orig_request) return nullptr;
-    osip_message_t* bare = build_response(tr->orig_request, 513, tag);
+    if (failure != E_MSG_TOO_LONG || !request) return nullptr;
+    osip_message_t* bare = build_response(request, 513, tag);
     std::string probe;
     if (bare && print_message(bare, &probe) == SUCCESS) return bare;
     if (bare) osip_message_free(bare);
-    log_write(2, kSender, "No answer fits; transaction of %s ended", describe(tr->orig_request).c_str());
+    log_write(2, kSender, "No answer fits %s", describe(request).c_str());
     return nullptr;
 }
 
 void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
     osip_message_t* msg = event->sip;
-    if (osip_find_transaction_and_add_event(osip, event) == OSIP_SUCCESS) {
+    if (!answers_completed_invite(osip, event) && osip_find_transaction_and_add_event(osip, event) == OSIP_SUCCESS) {
         pump();
         return;
     }
@@ -414,6 +456,16 @@ void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
         return;
     }
     if (accepted.absorbs(*msg)) {
+        osip_event_free(event);
+        return;
+    }
+    if (answers_without_transaction(msg)) {
+        answer_statelessly(msg);
+        osip_event_free(event);
+        return;
+    }
+    if (server_transactions() >= Endpoint::kMaxServerTransactions) {
+        refuse_busy(msg);
         osip_event_free(event);
         return;
     }
@@ -466,24 +518,69 @@ void Endpoint::Impl::server_request(osip_transaction_t* tr, const osip_message_t
         handler->second(tr->transactionid, request);
         return;
     }
-    answer_unhandled(tr->transactionid, request);
+    if (osip_message_t* response = unhandled_answer(request, "")) owner_.send_response(tr->transactionid, response);
 }
 
 // RFC 5057: 481 would end the dialog at some peers, so it is kept for requests of none.
-void Endpoint::Impl::answer_unhandled(TransactionId tsx, const osip_message_t* request) {
+osip_message_t* Endpoint::Impl::unhandled_answer(const osip_message_t* request, const std::string& to_tag) {
     int code = 501;
     const bool in_dialog = has_to_tag(request) && dialog_matcher && dialog_matcher(*request);
     if (std::strcmp(request->sip_method, "OPTIONS") == 0) code = 200;
     else if (std::strcmp(request->sip_method, "CANCEL") == 0) code = 481;
     else if (has_to_tag(request) && !in_dialog) code = 481;
-    osip_message_t* response = build_response(request, code);
-    if (!response) return;
+    osip_message_t* response = build_response(request, code, to_tag);
+    if (!response) return nullptr;
     osip_message_set_allow(response, "INVITE, ACK, BYE, CANCEL, OPTIONS");
     if (code == 200) {
         osip_message_set_accept(response, "application/sdp");
         if (options_body) set_body(response, "application/sdp", options_body());
     }
-    owner_.send_response(tsx, response);
+    return response;
+}
+
+// An OPTIONS changes nothing, so it is answered without a transaction (RFC 3261 8.2.7) and a
+// flood of them leaves no state behind. A repetition of one answered lately gets the same answer.
+bool Endpoint::Impl::answers_without_transaction(const osip_message_t* request) const {
+    return std::strcmp(request->sip_method, "OPTIONS") == 0 && !handlers.count("OPTIONS");
+}
+
+void Endpoint::Impl::answer_statelessly(const osip_message_t* request) {
+    const std::string key = stateless_key(*request);
+    if (const std::string* kept = stateless_answers.find(key)) {
+        // The request's Via, stamped with its source, is the answer's.
+        std::string host;
+        unsigned port = 0;
+        if (response_destination(request, &host, &port)) transmit_printed(*kept, "repeated answer", host, port);
+        return;
+    }
+    osip_message_t* response = unhandled_answer(request, stateless_tag(key));
+    std::string printed;
+    const Status printable = response ? print_message(response, &printed) : E_INVALID_ARG;
+    if (printable != SUCCESS && response) response = replacement_answer(request, response, printable);
+    if (!response) return;
+    if (printable == SUCCESS) stateless_answers.remember(key, printed);
+    send_answer(response);
+}
+
+size_t Endpoint::Impl::server_transactions() const {
+    return static_cast<size_t>(osip_list_size(&osip->osip_ist_transactions) +
+                               osip_list_size(&osip->osip_nist_transactions));
+}
+
+void Endpoint::Impl::refuse_busy(const osip_message_t* request) {
+    osip_message_t* response = build_response(request, 503);
+    if (!response) return;
+    osip_message_set_header(response, "Retry-After", kRetryAfterSeconds);
+    send_answer(response);
+}
+
+// Sends an answer outside any transaction to where its Via points, and frees it.
+void Endpoint::Impl::send_answer(osip_message_t* response) {
+    std::string host;
+    unsigned port = 0;
+    if (!response_destination(response, &host, &port) || transmit(response, host, port) != SUCCESS)
+        log_write(2, kSender, "Unable to send %s: transport error", describe(response).c_str());
+    osip_message_free(response);
 }
 
 void Endpoint::Impl::killed(osip_transaction_t* tr) {
@@ -523,6 +620,7 @@ void Endpoint::Impl::end_all_transactions() {
     live.clear();
     accepted.clear();
     sent.clear();
+    stateless_answers.clear();
 }
 
 void Endpoint::Impl::wake() {
@@ -736,7 +834,7 @@ Status Endpoint::send_response(TransactionId tsx, osip_message_t* response) {
     }
     std::string printed;
     status = print_message(response, &printed);
-    if (status != SUCCESS) response = impl_->replacement_answer(found->second, response, status);
+    if (status != SUCCESS) response = impl_->replacement_answer(found->second->orig_request, response, status);
     if (response) osip_transaction_add_event(found->second, osip_new_outgoing_sipmessage(response));
     else impl_->abandon(found->second, 0);
     impl_->pump();

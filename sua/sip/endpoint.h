@@ -53,6 +53,11 @@ struct EndpointSettings {
 
 class Endpoint {
 public:
+    // Server transactions live 32 s after their answer (timer J), and every message is matched
+    // against all of them. Beyond this many alive, a request is answered 503 with Retry-After
+    // and no transaction.
+    static constexpr size_t kMaxServerTransactions = 256;
+
     static Endpoint& instance();
 
     // --- life cycle (the engine's create/init/transport_create/start/destroy) ---
@@ -89,7 +94,8 @@ public:
 
     // --- receiving ---
     // Requests of a method (upper case, "INVITE", "BYE", "CANCEL", ...). Requests without a
-    // handler are answered by the endpoint: OPTIONS with 200, the rest with 501.
+    // handler are answered by the endpoint: OPTIONS with 200 and no transaction, the rest
+    // with 501.
     void set_request_handler(const std::string& method, RequestHandler handler);
     void set_ack_handler(StrayHandler handler);
     void set_stray_response_handler(StrayHandler handler);

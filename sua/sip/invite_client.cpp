@@ -128,8 +128,8 @@ void CallEngine::send_cancel(CallRecord& call) {
 }
 
 void CallEngine::send_ack(CallRecord& call, const osip_message_t& response) {
-    call.ack_cseq = cseq_of(response);
-    call.ack_text = acknowledge(call.dialog, response);
+    call.answers.ack_cseq = cseq_of(response);
+    call.answers.ack_text = acknowledge(call.dialog, response);
 }
 
 std::string CallEngine::acknowledge(const Dialog& dialog, const osip_message_t& response) {
@@ -143,18 +143,33 @@ void CallEngine::send_ack_text(const std::string& ack_text) {
     if (MessagePtr ack = parse_message(ack_text)) signalling_.send_ack(std::move(ack));
 }
 
-// A forking proxy let a second callee answer: its dialog is acknowledged, so that it stops
-// repeating the 2xx, and ended at once; the call goes on with the first answer.
-void CallEngine::end_forked_dialog(CallRecord& call, const osip_message_t& response) {
+// A 2xx to one of our INVITEs outside its transaction. The repetition of the answer the call
+// took is acknowledged again; any other answer to an INVITE of ours (outgoing: a forking
+// proxy's second callee, also after the call ended unanswered) is a dialog to end.
+void CallEngine::answer_repeated_2xx(const Dialog& dialog, InviteAnswers& answers, bool outgoing,
+                                     const osip_message_t& response) {
+    const bool taken = !answers.ack_text.empty() && header_tag(response.to) == dialog.remote_tag;
+    if (taken) {
+        if (cseq_of(response) == answers.ack_cseq) send_ack_text(answers.ack_text);
+        return;
+    }
+    if (outgoing) end_forked_dialog(dialog, answers, response);
+}
+
+// The second callee's dialog is acknowledged, so that it stops repeating the 2xx, and ended at
+// once; the call goes on with the first answer, if any.
+void CallEngine::end_forked_dialog(const Dialog& dialog, InviteAnswers& answers,
+                                   const osip_message_t& response) {
     const std::string tag = header_tag(response.to);
-    auto known = call.forked_acks.find(tag);
-    if (known != call.forked_acks.end()) {
+    auto known = answers.forked_acks.find(tag);
+    if (known != answers.forked_acks.end()) {
         send_ack_text(known->second);
         return;
     }
-    Dialog fork = call.dialog;
+    if (answers.forked_acks.size() >= kMaxForkedDialogs) return;
+    Dialog fork = dialog;
     complete_from_response(fork, response);
-    call.forked_acks.emplace(tag, acknowledge(fork, response));
+    answers.forked_acks.emplace(tag, acknowledge(fork, response));
     const RequestText bye{"BYE", fork.remote_target, "", ++fork.local_cseq, ""};
     if (MessagePtr request = parse_message(write_request(fork, bye))) {
         signalling_.send_request(std::move(request), [](const ClientEvent&) {});

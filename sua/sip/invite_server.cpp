@@ -5,6 +5,8 @@
 #include "sua/log.h"
 #include "sua/sip/call_engine.h"
 #include "sua/sip/dialog_message.h"
+#include "sua/sip/message_builder.h"
+#include "sua/sip/message_checks.h"
 #include "sua/sip/sdp_parser.h"
 #include "sua/sip/sip_timers.h"
 
@@ -12,6 +14,11 @@ namespace sua::sip {
 
 void CallEngine::on_invite(ServerTransaction transaction, const osip_message_t& request) {
     assert(signalling_.on_owner_thread());
+    const std::vector<std::string> unsupported = unsupported_extensions(request);
+    if (!unsupported.empty()) {
+        refuse_extensions(transaction, request, unsupported);
+        return;
+    }
     if (header_tag(request.to).empty()) {
         on_new_invite(transaction, request);
         return;
@@ -22,6 +29,17 @@ void CallEngine::on_invite(ServerTransaction transaction, const osip_message_t& 
         return;
     }
     on_reinvite(*call, transaction, request);
+}
+
+// RFC 3261 section 8.2.2.3: 420 names the extensions the request required in vain.
+void CallEngine::refuse_extensions(ServerTransaction transaction, const osip_message_t& request,
+                                   const std::vector<std::string>& unsupported) {
+    MessagePtr response(build_response(&request, 420));
+    if (!response) return;
+    std::string tags;
+    for (const auto& tag : unsupported) tags += (tags.empty() ? "" : ", ") + tag;
+    osip_message_set_header(response.get(), "Unsupported", tags.c_str());
+    signalling_.send_response(transaction, std::move(response));
 }
 
 void CallEngine::on_new_invite(ServerTransaction transaction, const osip_message_t& request) {

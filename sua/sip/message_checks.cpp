@@ -1,5 +1,6 @@
 #include "sua/sip/message_checks.h"
 
+#include <osipparser2/osip_parser.h>
 #include <strings.h>
 
 #include <cstdint>
@@ -37,7 +38,31 @@ bool via_ports_fit(const osip_message_t& message) {
     return true;
 }
 
+// "100rel, timer" -> {"100rel", "timer"}
+void append_option_tags(const char* value, std::vector<std::string>& tags) {
+    std::string tag;
+    for (const char* c = value; ; ++c) {
+        if (*c == ',' || *c == '\0') {
+            if (!tag.empty()) tags.push_back(tag);
+            tag.clear();
+            if (*c == '\0') return;
+        } else if (*c != ' ' && *c != '\t') {
+            tag += *c;
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> unsupported_extensions(const osip_message_t& request) {
+    std::vector<std::string> tags;
+    osip_header_t* header = nullptr;
+    for (int at = osip_message_header_get_byname(&request, "require", 0, &header); at >= 0;
+         at = osip_message_header_get_byname(&request, "require", at + 1, &header)) {
+        if (header && header->hvalue) append_option_tags(header->hvalue, tags);
+    }
+    return tags;
+}
 
 std::optional<unsigned> parse_port(const char* text) {
     const auto value = parse_number(text, kPortLimit + 1);

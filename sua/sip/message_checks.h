@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sua::sip {
 
@@ -16,6 +17,10 @@ struct MessageFault {
 };
 
 std::optional<MessageFault> find_fault(const osip_message_t& message);
+
+// The option tags a request's Require headers ask for that the phone does not support: all of
+// them, since it supports no extension. Empty when the request requires none.
+std::vector<std::string> unsupported_extensions(const osip_message_t& request);
 
 // A port as SIP writes it: decimal digits up to 65535. nullopt otherwise.
 std::optional<unsigned> parse_port(const char* text);

@@ -21,7 +21,7 @@ public:
         entries_.push_back({std::move(key), std::move(value), now + kLifetime});
     }
     // The value kept for the key; nullptr when none is kept.
-    const Value* find(const Key& key, Clock::time_point now) {
+    Value* find(const Key& key, Clock::time_point now) {
         forget_expired(now);
         const auto found =
             std::find_if(entries_.begin(), entries_.end(), [&key](const Entry& entry) { return entry.key == key; });

@@ -6,6 +6,8 @@
 namespace sua::sip {
 namespace {
 
+constexpr unsigned kLastPort = 65535;
+
 bool same_name(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -17,10 +19,26 @@ bool same_codec(const SdpFormat& a, const SdpFormat& b) {
 
 bool is_hold_address(const std::string& address) { return address == "0.0.0.0"; }
 
-// The phone sends media to IPv4 unicast addresses only; names are not looked up.
+// The phone sends media to IPv4 unicast addresses only; names are not looked up, and no
+// stream of a call goes to a group or to everyone.
 bool is_ipv4_unicast(const std::string& address) {
     in_addr numeric{};
-    return inet_pton(AF_INET, address.c_str(), &numeric) == 1 && numeric.s_addr != INADDR_BROADCAST;
+    if (inet_pton(AF_INET, address.c_str(), &numeric) != 1) return false;
+    const in_addr_t host_order = ntohl(numeric.s_addr);
+    return host_order != INADDR_BROADCAST && !IN_MULTICAST(host_order);
+}
+
+// Where RTCP goes: where a=rtcp says (RFC 3605), else to the next port of the RTP address. An
+// a=rtcp naming an address the phone cannot send to is ignored rather than cost the call its
+// audio. False when the RTCP port would lie beyond the last port.
+bool set_rtcp_destination(const SdpMedia& media, NegotiatedStream& stream) {
+    const bool usable_address = media.rtcp_address.empty() ||
+                                (is_ipv4_unicast(media.rtcp_address) && !is_hold_address(media.rtcp_address));
+    const bool follow_attribute = media.rtcp_port != 0 && usable_address;
+    stream.remote_rtcp_port = follow_attribute ? media.rtcp_port : media.port + 1;
+    stream.remote_rtcp_address =
+        follow_attribute && !media.rtcp_address.empty() ? media.rtcp_address : stream.remote_address;
+    return stream.remote_rtcp_port <= kLastPort;
 }
 
 bool is_usable_audio(const SdpMedia& media) {
@@ -60,10 +78,7 @@ std::optional<NegotiatedStream> read_stream(const SdpSession& session, const Sdp
         media.connection_address.empty() ? session.connection_address : media.connection_address;
     if (!is_ipv4_unicast(stream.remote_address)) return std::nullopt;
     stream.remote_rtp_port = media.port;
-    // RTCP goes where a=rtcp says (RFC 3605), else to the next port of the RTP address.
-    stream.remote_rtcp_port = media.rtcp_port != 0 ? media.rtcp_port : media.port + 1;
-    stream.remote_rtcp_address =
-        media.rtcp_address.empty() ? stream.remote_address : media.rtcp_address;
+    if (!set_rtcp_destination(media, stream)) return std::nullopt;
     stream.remote_direction = media.has_direction ? media.direction : session.direction;
     if (is_hold_address(stream.remote_address)) stream.remote_direction = MediaDirection::Inactive;
     stream.remote_hold = stream.remote_direction == MediaDirection::SendOnly ||

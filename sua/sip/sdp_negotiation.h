@@ -29,8 +29,9 @@ struct OfferChoice {
 };
 
 // Picks the first codec of the offer that is enabled here. nullopt when the offer has no
-// usable audio stream (RTP/AVP to an IPv4 unicast address) or no codec in common (the call
-// is then refused with 488).
+// usable audio stream (RTP/AVP to an IPv4 unicast address, with room for RTCP on the port
+// after RTP unless a=rtcp names another) or no codec in common (the call or re-INVITE is then
+// refused with 488).
 std::optional<OfferChoice> negotiate_offer(const SdpSession& offer,
                                            const std::vector<SdpFormat>& enabled);
 

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "sua/log.h"
+#include "sua/sip/call_record.h"
 #include "sua/sip/sdp_builder.h"
 #include "tests/calls/call_fixture.h"
 #include "tools/sip-peer/scripted_peer.h"
@@ -18,6 +21,43 @@ namespace {
 
 constexpr unsigned kRtpPort = 21000;
 constexpr unsigned kPeerRtpPort = 21900;
+
+// A port of the peer where the engine's RTP may arrive.
+class RtpSink {
+public:
+    RtpSink() : fd_(socket(AF_INET, SOCK_DGRAM, 0)), port_(bind_loopback_udp(fd_)) {}
+    ~RtpSink() { close(fd_); }
+    RtpSink(const RtpSink&) = delete;
+    RtpSink& operator=(const RtpSink&) = delete;
+
+    unsigned port() const { return port_; }
+    // Datagrams that arrive within the wait; what came before is dropped first.
+    int count_during(std::chrono::milliseconds wait) const {
+        char buffer[2048];
+        while (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
+        int count = 0;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd ready{fd_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return count;
+            if (recv(fd_, buffer, sizeof buffer, 0) > 0) ++count;
+        }
+    }
+
+private:
+    int fd_;
+    unsigned port_;
+};
+
+constexpr auto kRtpWindow = std::chrono::milliseconds(400);
+
+// The sound device runs, and so the call sends RTP, once the call hears the microphone.
+void feed_from_microphone(CallId call) {
+    CallInfo info;
+    ASSERT_EQ(call_get_info(call, &info), SUCCESS);
+    ASSERT_EQ(conf_connect(0, info.conf_slot), SUCCESS);
+}
 
 class CallSignallingTest : public CallFixture {
 protected:
@@ -40,8 +80,9 @@ protected:
 
     // An incoming call from the peer, reported to the application; fills `dialog` from the
     // engine's first response with a tag once `answer_code` was sent.
-    CallId incoming_call(const std::string& call_id, int answer_code, PeerDialog* dialog) {
-        peer.send(invite_from_peer(call_id, peer_sdp(kPeerRtpPort, "0 8 101")), port);
+    CallId incoming_call(const std::string& call_id, int answer_code, PeerDialog* dialog,
+                         const std::string& offer = peer_sdp(kPeerRtpPort, "0 8 101")) {
+        peer.send(invite_from_peer(call_id, offer), port);
         EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 100")), 100);
         const CallId call = reports.wait_incoming();
         EXPECT_NE(call, INVALID_ID);
@@ -399,6 +440,65 @@ TEST_F(CallSignallingTest, SecondAnswerOfAForkedCallIsAcknowledgedAndEnded) {
     EXPECT_NE(header_value(receive_starting(peer, "BYE "), "To").find(kPeerTag), std::string::npos);
 }
 
+// The 2xx of a callee other than `answered`, with its own To tag and its Contact at `contact_port`.
+std::string fork_answer(const std::string& answered, const std::string& tag, unsigned contact_port) {
+    std::string forked = edited(answered, std::string(";tag=") + kPeerTag, ";tag=" + tag);
+    return edited(forked, "Contact: " + header_value(forked, "Contact"), "Contact: <sip:200@127.0.0.1:" + std::to_string(contact_port) + ">");
+}
+
+// The To tags of the engine's requests that the peer receives within the wait, by method.
+std::map<std::string, std::set<std::string>> dialogs_addressed(const SipPeer& peer, std::chrono::milliseconds wait) {
+    std::map<std::string, std::set<std::string>> tags;
+    for (const auto& message : receive_during(peer, wait)) {
+        const std::string to = header_value(message, "To");
+        tags[message.substr(0, message.find(' '))].insert(to.substr(to.find(";tag=") + 5));
+    }
+    return tags;
+}
+
+// A second callee may answer after the user gave up the call and the first callee confirmed
+// the CANCEL with 487: its session is acknowledged and ended all the same.
+TEST_F(CallSignallingTest, SecondAnswerAfterTheCancelIsAcknowledgedAndEnded) {
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+    ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+    const std::string cancel = receive_starting(peer, "CANCEL ");
+    ASSERT_FALSE(cancel.empty());
+    peer.send(respond(cancel, 200, "OK", peer.port()), port);
+    peer.send(respond(invite, 487, "Request Terminated", peer.port()), port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_DISCONNECTED).last_status, 487);
+
+    const std::string answered = respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101"));
+    peer.send(fork_answer(answered, "late2", peer.port()), port);
+    std::vector<std::string> requests;
+    for (const auto& message : receive_during(peer, std::chrono::milliseconds(400))) {
+        const std::string to = header_value(message, "To");
+        if (to.find(";tag=late2") != std::string::npos) requests.push_back(message.substr(0, message.find(' ')));
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"ACK", "BYE"}));
+}
+
+// Forged answers with ever new To tags and a Contact at a third party: only a few forked
+// dialogs are answered, so the third party gets a bounded number of requests.
+TEST_F(CallSignallingTest, ForgedForkFloodIsAnsweredBoundedly) {
+    SipPeer third_party;
+    CallId call = INVALID_ID;
+    ASSERT_EQ(call_make_call(acc, peer_uri(), 0, nullptr, &call), SUCCESS);
+    const std::string invite = receive_starting(peer, "INVITE ");
+    const std::string answered = respond(invite, 200, "OK", peer.port(), "", peer_sdp(kPeerRtpPort, "8 101"));
+    peer.send(answered, port);
+    EXPECT_EQ(reports.wait_state(call, INV_STATE_CONFIRMED).call, call);
+
+    constexpr int kForged = 40;
+    for (int i = 0; i < kForged; ++i) peer.send(fork_answer(answered, "forged" + std::to_string(i), third_party.port()), port);
+    auto addressed = dialogs_addressed(third_party, std::chrono::milliseconds(400));
+    EXPECT_EQ(addressed["ACK"].size(), sip::kMaxForkedDialogs);
+    EXPECT_EQ(addressed["BYE"].size(), sip::kMaxForkedDialogs);
+    EXPECT_TRUE(call_is_active(call));
+}
+
 TEST_F(CallSignallingTest, HangupRefusesRingingIncomingCallWithDecline) {
     PeerDialog dialog;
     const CallId call = incoming_call("in-5", 180, &dialog);
@@ -432,6 +532,8 @@ TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
         {"IPv6 media", invite_from_peer("bad-4", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP6 ::1\r\nt"), "b8"), 488},
         {"media at a host name", invite_from_peer("bad-5", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP4 media.example.test\r\nt"), "b9"), 488},
         {"broadcast media", invite_from_peer("bad-6", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP4 255.255.255.255\r\nt"), "b10"), 488},
+        {"media to a group", invite_from_peer("bad-7", edited(good_sdp, "IN IP4 127.0.0.1\r\nt", "IN IP4 239.1.2.3/16\r\nt"), "b11"), 488},
+        {"no port left for RTCP", invite_from_peer("bad-8", peer_sdp(65535, "0"), "b12"), 488},
         {"BYE of no dialog", stranger.request("BYE", "b4"), 481},
         {"CANCEL of no INVITE", stranger.request("CANCEL", "b5"), 481},
         {"re-INVITE of no dialog", stranger.request("INVITE", "b6", good_sdp), 481},
@@ -449,6 +551,34 @@ TEST_F(CallSignallingTest, RefusedIncomingCallsAndStrayRequests) {
     peer.send(stranger.request("ACK", "b7", "", 1), port);
     EXPECT_TRUE(peer.receive(std::chrono::milliseconds(200)).empty());
     EXPECT_TRUE(reports.all().empty());
+}
+
+// The phone supports no extension: an INVITE requiring one is refused with the tags it named,
+// and never rings.
+TEST_F(CallSignallingTest, InviteRequiringAnExtensionIsRefused) {
+    const std::string offer = peer_sdp(kPeerRtpPort, "0");
+    struct Case {
+        const char* require_lines;
+        const char* unsupported;
+    };
+    const Case cases[] = {
+        {"Require: 100rel\r\n", "100rel"},
+        {"Require: x-anything\r\nRequire: 100rel ,timer\r\n", "x-anything, 100rel, timer"},
+    };
+    int branch = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.require_lines);
+        const std::string id = "req-" + std::to_string(++branch);
+        const std::string invite = edited(invite_from_peer(id, offer, id), "Max-Forwards: 70\r\n",
+                                          std::string("Max-Forwards: 70\r\n") + c.require_lines);
+        peer.send(invite, port);
+        const std::string response = peer.receive();
+        EXPECT_EQ(status_code(response), 420) << response;
+        EXPECT_EQ(header_value(response, "Unsupported"), c.unsupported);
+    }
+    EXPECT_TRUE(receive_during(peer, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(reports.all().empty());
+    EXPECT_EQ(call_get_count(), 0u);
 }
 
 TEST_F(CallSignallingTest, OutOfOrderRequestInDialogIsRefused) {
@@ -609,6 +739,80 @@ TEST_F(CallSignallingTest, PeerHoldsAndResumesTheCall) {
         peer.send(dialog.request("ACK", "ra" + std::to_string(dialog.cseq), "", dialog.cseq),
                   port);
         EXPECT_EQ(reports.wait_media(call, step.media).call, call);
+    }
+}
+
+// A re-INVITE that ends in a failure leaves the call's RTP where it went: an offer the phone
+// refuses and one whose answer is too long to send alike. Only an accepted one moves it.
+TEST_F(CallSignallingTest, FailedReinviteLeavesTheMediaWhereItWas) {
+    RtpSink before;
+    RtpSink offered;
+    PeerDialog dialog;
+    const CallId call = incoming_call("move-1", 200, &dialog, peer_sdp(before.port(), "0 101"));
+    peer.send(dialog.request("ACK", "move-ack", "", 1), port);
+    reports.wait_state(call, INV_STATE_CONFIRMED);
+    feed_from_microphone(call);
+    ASSERT_GT(before.count_during(kRtpWindow), 0);
+
+    const std::string to_offered = peer_sdp(offered.port(), "0 101");
+    const std::string plain_reinvite = dialog.request("INVITE", "move-len", to_offered, 50);
+    const std::string first_via = header_lines(plain_reinvite, "Via")[0] + "\r\n";
+    const std::string long_via = "Via: SIP/2.0/UDP 127.0.0.1:5999;branch=z9hG4bKpad";
+    const std::string padding(1990 - plain_reinvite.size() - long_via.size() - 2, 'x');
+    struct Case {
+        const char* what;
+        std::string reinvite;
+        int expected;
+    };
+    const Case cases[] = {
+        {"media to a group", dialog.request("INVITE", "move-g1", edited(to_offered, "IN IP4 127.0.0.1\r\nt", "IN IP4 224.0.0.1\r\nt"), 10), 488},
+        {"media to a group with a TTL", dialog.request("INVITE", "move-g2", edited(to_offered, "IN IP4 127.0.0.1\r\nt", "IN IP4 239.1.2.3/16\r\nt"), 20), 488},
+        {"no port left for RTCP", dialog.request("INVITE", "move-p", peer_sdp(65535, "0 101"), 30), 488},
+        {"answer too long to send", edited(plain_reinvite, first_via, first_via + long_via + padding + "\r\n"), 513},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.send(c.reinvite, port);
+        const std::string answer = answer_to("INVITE");
+        EXPECT_EQ(status_code(answer), c.expected) << answer;
+        // The ACK of a final error belongs to the INVITE's transaction: its branch, its CSeq.
+        std::string ack = edited(c.reinvite, "INVITE " + engine_uri(), "ACK " + engine_uri());
+        ack = edited(ack, " INVITE\r\n", " ACK\r\n");
+        peer.send(ack.substr(0, ack.find("Content-Type:")) + "Content-Length: 0\r\n\r\n", port);
+        EXPECT_GT(before.count_during(kRtpWindow), 0);
+        EXPECT_EQ(offered.count_during(kRtpWindow), 0);
+        EXPECT_TRUE(call_is_active(call));
+    }
+    peer.send(dialog.request("INVITE", "move-ok", to_offered, 60), port);
+    EXPECT_EQ(status_code(answer_to("INVITE")), 200);
+    peer.send(dialog.request("ACK", "move-ok-ack", "", 60), port);
+    EXPECT_GT(offered.count_during(kRtpWindow), 0);
+}
+
+// An RTCP address the phone cannot send to is ignored: the call is answered and has its audio.
+TEST_F(CallSignallingTest, UnusableRtcpAddressCostsNoAudio) {
+    const char* rtcp_lines[] = {
+        "a=rtcp:6001 IN IP4 rtcp.example.test\r\n",
+        "a=rtcp:6001 IN IP4 239.1.2.3\r\n",
+        "a=rtcp:6001 IN IP6 ::1\r\n",
+    };
+    int round = 0;
+    for (const char* line : rtcp_lines) {
+        SCOPED_TRACE(line);
+        reports.clear();
+        RtpSink media;
+        PeerDialog dialog;
+        const std::string id = "rtcp-" + std::to_string(++round);
+        const CallId call = incoming_call(id, 200, &dialog, peer_sdp(media.port(), "0 101", line));
+        peer.send(dialog.request("ACK", id + "-ack", "", 1), port);
+        reports.wait_state(call, INV_STATE_CONFIRMED);
+        EXPECT_EQ(reports.wait_media(call, CALL_MEDIA_ACTIVE).call, call);
+        feed_from_microphone(call);
+        EXPECT_GT(media.count_during(kRtpWindow), 0);
+        ASSERT_EQ(call_hangup(call, 0), SUCCESS);
+        const std::string bye = receive_starting(peer, "BYE ");
+        peer.send(respond(bye, 200, "OK", peer.port()), port);
+        reports.wait_state(call, INV_STATE_DISCONNECTED);
     }
 }
 

@@ -55,6 +55,17 @@ const OfferCase kOfferCases[] = {
     {"broadcast media", "255.255.255.255", "m=audio 5000 RTP/AVP 0\r\n", nullptr, 0, -1, false},
     {"IPv6 media", "192.0.2.1", "m=audio 5000 RTP/AVP 0\r\nc=IN IP6 ::1\r\n", nullptr, 0, -1,
      false},
+    {"media to a group", "224.0.0.1", "m=audio 5000 RTP/AVP 0\r\n", nullptr, 0, -1, false},
+    {"media to a group with a TTL", "192.0.2.1", "m=audio 5000 RTP/AVP 0\r\nc=IN IP4 239.1.2.3/16\r\n",
+     nullptr, 0, -1, false},
+    {"last group address", "239.255.255.255", "m=audio 5000 RTP/AVP 0\r\n", nullptr, 0, -1, false},
+    {"address below the groups", "223.255.255.254", "m=audio 5000 RTP/AVP 0\r\n", "PCMU", 0, -1,
+     false},
+    {"no port left for RTCP", "192.0.2.1", "m=audio 65535 RTP/AVP 0\r\n", nullptr, 0, -1, false},
+    {"last port with RTCP named apart", "192.0.2.1", "m=audio 65535 RTP/AVP 0\r\na=rtcp:5001\r\n",
+     "PCMU", 0, -1, false},
+    {"last port with RTCP at an unusable address", "192.0.2.1",
+     "m=audio 65535 RTP/AVP 0\r\na=rtcp:5001 IN IP4 rtcp.example.test\r\n", nullptr, 0, -1, false},
 };
 
 TEST(SdpNegotiation, AnswererTakesFirstOfferedCodecEnabledHere) {
@@ -93,17 +104,28 @@ TEST(SdpNegotiation, OfferChoiceKeepsStreamPlacesAndAddresses) {
     EXPECT_EQ(plain->stream.remote_rtcp_port, 5001u);
     EXPECT_EQ(plain->stream.remote_rtcp_address, "192.0.2.1");
 
-    // RFC 3605: RTCP may go to another address than RTP.
-    const std::pair<const char*, const char*> elsewhere[] = {
-        {"a=rtcp:6001 IN IP4 192.0.2.44\r\n", "192.0.2.44"},
-        {"a=rtcp:6001 IN IP6 2001:db8::7\r\n", "2001:db8::7"},
+    // RFC 3605: RTCP may go to another address than RTP. An address the phone cannot send to
+    // is ignored, so that RTCP goes beside RTP and the call keeps its audio.
+    struct RtcpCase {
+        const char* line;
+        unsigned port;
+        const char* address;
     };
-    for (const auto& [line, address] : elsewhere) {
+    const RtcpCase rtcp_cases[] = {
+        {"a=rtcp:6001 IN IP4 192.0.2.44\r\n", 6001, "192.0.2.44"},
+        {"a=rtcp:6001 IN IP4 rtcp.example.test\r\n", 5001, "192.0.2.1"},
+        {"a=rtcp:6001 IN IP6 2001:db8::7\r\n", 5001, "192.0.2.1"},
+        {"a=rtcp:6001 IN IP4 239.1.2.3\r\n", 5001, "192.0.2.1"},
+        {"a=rtcp:6001 IN IP4 255.255.255.255\r\n", 5001, "192.0.2.1"},
+        {"a=rtcp:6001 IN IP4 0.0.0.0\r\n", 5001, "192.0.2.1"},
+    };
+    for (const auto& c : rtcp_cases) {
         auto split = negotiate_offer(
-            offer_with("192.0.2.1", std::string("m=audio 5000 RTP/AVP 0\r\n") + line), kEnabled);
-        ASSERT_TRUE(split) << line;
-        EXPECT_EQ(split->stream.remote_rtcp_port, 6001u);
-        EXPECT_EQ(split->stream.remote_rtcp_address, address);
+            offer_with("192.0.2.1", std::string("m=audio 5000 RTP/AVP 0\r\n") + c.line), kEnabled);
+        ASSERT_TRUE(split) << c.line;
+        EXPECT_EQ(split->stream.remote_rtp_port, 5000u) << c.line;
+        EXPECT_EQ(split->stream.remote_rtcp_port, c.port) << c.line;
+        EXPECT_EQ(split->stream.remote_rtcp_address, c.address) << c.line;
     }
 }
 

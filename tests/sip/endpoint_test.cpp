@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -275,6 +276,42 @@ TEST_F(EndpointTest, FloodOfUnanswerableRequestsReturnsToTheStart) {
     sip::Endpoint::instance().expire_transaction_timers();
     EXPECT_TRUE(transactions_drop_to(0)) << live_transactions();
     EXPECT_LT(heap_in_use(), heap_before + 512 * 1024);
+}
+
+// A flood from one sender leaves no state that keeps others waiting: OPTIONS take no
+// transaction at all, and beyond a bound of live server transactions requests are refused
+// at once with 503 until the transactions have ended.
+TEST_F(EndpointTest, FloodsLeaveABoundedNumberOfTransactions) {
+    SipPeer flooder;
+    SipPeer other;
+    constexpr int kOptions = 300;
+    constexpr int kBurst = 50;  // what the flooder's socket holds of the answers
+    int answered = 0;
+    for (int burst = 0; burst < kOptions / kBurst; ++burst) {
+        for (int i = 0; i < kBurst; ++i) flooder.send(request("OPTIONS"), port);
+        for (int i = 0; i < kBurst; ++i) answered += status_code(flooder.receive()) == 200;
+    }
+    EXPECT_EQ(answered, kOptions);
+    EXPECT_EQ(live_transactions(), 0u);
+
+    constexpr size_t kBound = sip::Endpoint::kMaxServerTransactions;
+    constexpr size_t kBeyond = 20;
+    std::map<int, size_t> statuses;
+    for (size_t i = 0; i < kBound + kBeyond; ++i) {
+        flooder.send(request("MESSAGE"), port);
+        const std::string answer = flooder.receive();
+        ++statuses[status_code(answer)];
+        if (status_code(answer) == 503) EXPECT_EQ(header_value(answer, "Retry-After"), "5");
+    }
+    EXPECT_EQ(statuses[501], kBound);
+    EXPECT_EQ(statuses[503], kBeyond);
+    other.send(request("OPTIONS"), port);
+    EXPECT_EQ(status_code(other.receive()), 200);
+
+    sip::Endpoint::instance().expire_transaction_timers();
+    EXPECT_TRUE(transactions_drop_to(0)) << live_transactions();
+    other.send(request("MESSAGE"), port);
+    EXPECT_EQ(status_code(other.receive()), 501);
 }
 
 // received and rport are the receiver's to write; what a sender puts there is ignored and
