@@ -153,6 +153,8 @@ struct DatabaseNameCase {
     const char* logged;  // words of the log's line about it, if any
 };
 
+void PrintTo(const DatabaseNameCase& c, std::ostream* out) { *out << c.name; }
+
 class DatabaseNameTest : public PhoneTest, public testing::WithParamInterface<DatabaseNameCase> {};
 
 TEST_P(DatabaseNameTest, IsOpenedOnlyAsARegularFile) {
