@@ -57,8 +57,10 @@ Status init(const Config* ua_cfg, const LoggingConfig* log_cfg, const MediaConfi
     if (log_cfg) logging = *log_cfg;
     MediaConfig media;
     if (media_cfg) media = *media_cfg;
-    if (!configure_log(log_settings_of(logging)))
-        log_write(1, "pjsua_core.c", "Unable to create log file %s", logging.log_filename.c_str());
+    std::string refused;
+    if (!configure_log(log_settings_of(logging), &refused))
+        log_write(1, "pjsua_core.c", "Unable to create log file %s: %s", logging.log_filename.c_str(),
+                  refused.c_str());
     sip::Endpoint& endpoint = sip::Endpoint::instance();
     const Status status = endpoint.init(sip::EndpointSettings{config.user_agent, logging.msg_logging});
     if (status != SUCCESS) return status;

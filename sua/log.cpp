@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace sua {
 namespace {
@@ -29,13 +33,18 @@ LogState& state() {
 }
 
 // The log may hold every SIP message with its credentials: the user's alone, like the
-// database. A file left by an older version with a wider mode is narrowed too.
-FILE* create_private_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// database. A file left by an older version with a wider mode is narrowed too. Whatever else
+// stands at the name is refused: a symbolic link may lead to a file of the user's, and a FIFO
+// would block the engine on its first line, or once its reader stops reading.
+FILE* create_private_file(const std::string& path, std::string* why) {
+    const int fd = platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600, why);
     if (fd < 0) return nullptr;
-    fchmod(fd, 0600);
-    FILE* file = fdopen(fd, "w");
-    if (!file) close(fd);
+    FILE* file = nullptr;
+    if (ftruncate(fd, 0) == 0 && fchmod(fd, 0600) == 0) file = fdopen(fd, "w");
+    if (!file) {
+        *why = std::strerror(errno);
+        close(fd);
+    }
     return file;
 }
 
@@ -72,14 +81,16 @@ std::string format_log_line(int hour, int minute, int second, int millis, const 
     return line;
 }
 
-bool configure_log(const LogSettings& settings) {
+bool configure_log(const LogSettings& settings, std::string* why) {
+    std::string reason;
+    if (!why) why = &reason;
     LogState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     close_file(s);
     s.settings = settings;
     s.configured = true;
     if (settings.filename.empty()) return true;
-    s.file = create_private_file(settings.filename);
+    s.file = create_private_file(settings.filename, why);
     return s.file != nullptr;
 }
 

@@ -17,9 +17,9 @@ struct LogSettings {
     std::string filename;   // empty: no file
 };
 
-// Opens the file anew (truncating it). Returns false when the file cannot be created;
-// the console keeps working then.
-bool configure_log(const LogSettings& settings);
+// Opens the file anew (truncating it). Returns false, with the reason in `why`, when the file
+// cannot be created or is not a regular file; the console keeps working then.
+bool configure_log(const LogSettings& settings, std::string* why = nullptr);
 // Back to the built-in defaults; closes the file.
 void reset_log();
 int log_level();

@@ -2,9 +2,16 @@
 
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <map>
+
+#include "platform/regular_file.h"
 
 namespace uikit {
 namespace {
@@ -73,22 +80,78 @@ std::optional<std::string> Inflate(std::string_view packed, std::size_t size) {
     return data;
 }
 
+// Where the archive's bytes come from: a copy in memory, or the file itself, read a piece at a
+// time so that only the directory and the entries asked for are ever held.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t Size() const = 0;
+    // The bytes from offset on, fewer at the end; none past it or on a read error.
+    virtual std::string ReadAt(std::uint64_t offset, std::size_t size) const = 0;
+};
+
+class MemorySource : public Source {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::string ReadAt(std::uint64_t offset, std::size_t size) const override {
+        return offset <= bytes_.size() ? bytes_.substr(offset, size) : std::string{};
+    }
+
+private:
+    std::string bytes_;
+};
+
+class FileSource : public Source {
+public:
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { close(fd_); }
+    std::uint64_t Size() const override { return size_; }
+    std::string ReadAt(std::uint64_t offset, std::size_t size) const override {
+        if (offset >= size_) return {};
+        std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset)), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = pread(fd_, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return {};
+            done += static_cast<std::size_t>(n);
+        }
+        return bytes;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
 }  // namespace
 
 struct ResourcePackage::Archive {
-    std::string bytes;
+    explicit Archive(std::unique_ptr<Source> from) : source(std::move(from)) {}
+    std::unique_ptr<Source> source;
     std::map<std::string, Entry, std::less<>> entries;
 
     // Reads the central directory; false when the bytes are not a zip archive.
     bool Index() {
-        const auto end_at = FindEnd(bytes);
-        if (!end_at) return false;
-        const Record end(bytes, *end_at);
-        std::size_t at = end.U32(16);
+        const std::uint64_t size = source->Size();
+        const std::uint64_t tail_at = size > kEndSize + kMaxCommentBytes ? size - kEndSize - kMaxCommentBytes : 0;
+        const std::string tail = source->ReadAt(tail_at, kEndSize + kMaxCommentBytes);
+        const auto end_in_tail = FindEnd(tail);
+        if (!end_in_tail) return false;
+        const Record end(tail, *end_in_tail);
+        const std::uint64_t end_at = tail_at + *end_in_tail;
+        const std::uint64_t directory_at = end.U32(16);
+        const std::size_t directory_size = end.U32(12);
         const std::size_t count = end.U16(10);
-        if (at > *end_at || end.U32(12) > *end_at - at) return false;
+        if (directory_at > end_at || directory_size > end_at - directory_at ||
+            directory_size > kMaxPackageEntryBytes)
+            return false;
+        const std::string directory = source->ReadAt(directory_at, directory_size);
+        std::size_t at = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const Record central(bytes, at);
+            const Record central(directory, at);
             if (!central.Fits(kCentralSize) || central.U32(0) != kCentralSignature) return false;
             const std::size_t name_size = central.U16(28);
             const std::size_t record_size = kCentralSize + name_size + central.U16(30) + central.U16(32);
@@ -101,14 +164,18 @@ struct ResourcePackage::Archive {
     }
 
     std::optional<std::string> Read(const Entry& entry) const {
-        if ((entry.flags & kEncryptedFlag) || entry.size > kMaxPackageEntryBytes) return std::nullopt;
-        const Record local(bytes, entry.local_offset);
+        // Deflate may grow data that does not compress, but never to twice its size.
+        if ((entry.flags & kEncryptedFlag) || entry.size > kMaxPackageEntryBytes ||
+            entry.packed_size > 2 * kMaxPackageEntryBytes)
+            return std::nullopt;
+        const std::string header = source->ReadAt(entry.local_offset, kLocalSize);
+        const Record local(header, 0);
         if (!local.Fits(kLocalSize) || local.U32(0) != kLocalSignature) return std::nullopt;
-        const std::size_t data_at = kLocalSize + local.U16(26) + local.U16(28);
-        const std::string_view packed = local.Text(data_at, entry.packed_size);
+        const std::uint64_t data_at = std::uint64_t{entry.local_offset} + kLocalSize + local.U16(26) + local.U16(28);
+        const std::string packed = source->ReadAt(data_at, entry.packed_size);
         if (packed.size() != entry.packed_size) return std::nullopt;
         std::optional<std::string> data;
-        if (entry.method == kStored && entry.packed_size == entry.size) data = std::string(packed);
+        if (entry.method == kStored && entry.packed_size == entry.size) data = packed;
         if (entry.method == kDeflated) data = Inflate(packed, entry.size);
         if (!data) return std::nullopt;
         const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(data->data()), static_cast<uInt>(data->size()));
@@ -120,18 +187,25 @@ struct ResourcePackage::Archive {
 ResourcePackage::ResourcePackage(std::unique_ptr<Archive> archive) : archive_(std::move(archive)) {}
 ResourcePackage::~ResourcePackage() = default;
 
+std::unique_ptr<ResourcePackage> ResourcePackage::Indexed(std::unique_ptr<Archive> archive) {
+    if (!archive->Index()) return nullptr;
+    return std::unique_ptr<ResourcePackage>(new ResourcePackage(std::move(archive)));
+}
+
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return OpenMemory(bytes);
+    std::string why;
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, 0, &why);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return Indexed(std::make_unique<Archive>(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(info.st_size))));
 }
 
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenMemory(std::string_view bytes) {
-    auto archive = std::make_unique<Archive>();
-    archive->bytes.assign(bytes);
-    if (!archive->Index()) return nullptr;
-    return std::unique_ptr<ResourcePackage>(new ResourcePackage(std::move(archive)));
+    return Indexed(std::make_unique<Archive>(std::make_unique<MemorySource>(bytes)));
 }
 
 bool ResourcePackage::Contains(std::string_view entry) const { return archive_->entries.contains(entry); }

@@ -15,7 +15,8 @@ public:
     ResourcePackage& operator=(const ResourcePackage&) = delete;
 
     // Opens an archive file or an archive held in memory (the bytes are copied). Returns null
-    // when the data is not a readable zip archive.
+    // when the data is not a readable zip archive, or the file is not a regular file. A file is
+    // kept open and read an entry at a time.
     static std::unique_ptr<ResourcePackage> OpenFile(const std::string& path);
     static std::unique_ptr<ResourcePackage> OpenMemory(std::string_view bytes);
 
@@ -26,6 +27,8 @@ public:
 private:
     struct Archive;
     explicit ResourcePackage(std::unique_ptr<Archive> archive);
+    // Null when the archive's directory cannot be read.
+    static std::unique_ptr<ResourcePackage> Indexed(std::unique_ptr<Archive> archive);
     std::unique_ptr<Archive> archive_;
 };
 

@@ -8,6 +8,7 @@
 #include "app/store/database.h"
 #include "app/store/lookup_indexes.h"
 #include "app/shell/engine_events.h"
+#include "app/calling/call_history_rows.h"
 #include "app/calling/key_tone.h"
 #include "app/shell/main_window.h"
 #include "app/shell/right_panels.h"
@@ -31,6 +32,16 @@ constexpr std::uint32_t kMainWindowStyle = uikit::WS_POPUP | uikit::WS_CLIPSIBLI
 constexpr std::uint8_t kWindowAlpha = 240;
 
 const char* LayoutForLanguage(int lang) { return lang == 0 ? "duilib.xml" : "duilib_en.xml"; }
+
+// The engine's shut-down ends the calls still up, and their last reports are no longer
+// handled then: each call's history row takes its length here.
+void FinishHistoryOfOpenCalls() {
+    for (sua::CallId call = 0; call < static_cast<sua::CallId>(sua::MAX_CALLS_LIMIT); ++call) {
+        sua::CallInfo info;
+        if (!sua::call_is_active(call) || sua::call_get_info(call, &info) != sua::SUCCESS) continue;
+        FinishHistoryRow(sua::call_get_user_data(call), info.connect_duration);
+    }
+}
 
 }  // namespace
 
@@ -121,6 +132,7 @@ void CMainDlgWnd::ShutDownPhone() {
     SaveAccountSlots();
     SaveSystemSettings();
     StopEngineEvents();
+    FinishHistoryOfOpenCalls();
     StopKeyTone();
     sua::destroy();
     m_trayIcon.reset();

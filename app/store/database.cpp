@@ -6,11 +6,17 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/regular_file.h"
+#include "sua/log.h"
 
 namespace app {
 
 namespace {
+
+constexpr const char* kLogSender = "database";
 
 // The file holds account passwords: it is created readable by the user alone.
 void CreatePrivateFile(const std::string& path) {
@@ -26,21 +32,50 @@ bool IsDatabase(sqlite3* db) {
     return result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }
 
+void LogRefusal(const std::string& path, const char* why) {
+    sua::log_write(1, kLogSender, "Unable to open %s: %s; nothing is read or stored", path.c_str(), why);
+}
+
 }  // namespace
 
 bool OpenDatabase(const std::string& path, std::chrono::milliseconds busy_timeout) {
     CloseDatabase();
+    // A FIFO would block the open, and through a link to nothing a new file would be made
+    // wherever it points.
+    std::string why;
+    if (platform::InspectPath(path, &why) == platform::PathHolds::kOther) {
+        LogRefusal(path, why.c_str());
+        return false;
+    }
     CreatePrivateFile(path);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    const bool opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
-    if (opened) sqlite3_busy_timeout(db, static_cast<int>(busy_timeout.count()));
-    if (!opened || !IsDatabase(db)) {
+    const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (opened == SQLITE_OK) sqlite3_busy_timeout(db, static_cast<int>(busy_timeout.count()));
+    if (opened != SQLITE_OK || !IsDatabase(db)) {
+        LogRefusal(path, db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
         sqlite3_close(db);
         return false;
     }
     g_db = db;
     return true;
+}
+
+bool DatabaseHoldsNothing(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_size == 0) return true;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    bool nothing = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+        nothing = sqlite3_column_int(count, 0) == 0;
+    }
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return nothing;
 }
 
 void CloseDatabase() {

@@ -20,10 +20,14 @@ namespace app {
 constexpr std::chrono::milliseconds kDatabaseBusyTimeout{5000};
 
 // Opens (creating with mode 0600 when missing) the database in serialized threading mode.
-// A file that cannot be opened or is not a database leaves g_db nullptr. Returns g_db != nullptr.
+// A file that cannot be opened, is not a database or is no regular file (a FIFO, a link to
+// nothing) leaves g_db nullptr, and the log says why. Returns g_db != nullptr.
 bool OpenDatabase(const std::string& path,
                   std::chrono::milliseconds busy_timeout = kDatabaseBusyTimeout);
 void CloseDatabase();
+// True for a regular file (not a link) that holds no table at all: empty, or a database
+// without a schema. Such a file has nothing to keep.
+bool DatabaseHoldsNothing(const std::string& path);
 
 // The text with every apostrophe doubled, for use between single quotes.
 std::string QuoteText(std::string_view text);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,6 +89,58 @@ TEST(LogFile, FileIsReadableByTheUserAlone) {
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
     std::remove(path.c_str());
+}
+
+// What a desktop may leave at the log's name. Nothing is written through it, and the engine
+// never waits on it: a FIFO without a reader would hold the open, one whose reader stops
+// reading would hold a later line.
+TEST(LogFile, RefusesWhatIsNotARegularFile) {
+    const std::string dir = testing::TempDir() + "log_refused/";
+    const std::string users_file = dir + "notes.txt";
+    const std::string log = dir + "log.dat";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+    int reader = -1;
+    const Case cases[] = {
+        {"symbolic link to a user's file", [&] { symlink(users_file.c_str(), log.c_str()); },
+         "a symbolic link"},
+        {"FIFO without a reader", [&] { mkfifo(log.c_str(), 0600); }, nullptr},
+        {"FIFO with a reader",
+         [&] {
+             mkfifo(log.c_str(), 0600);
+             reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(users_file) << "the user's own words";
+        chmod(users_file.c_str(), 0644);
+        c.make();
+
+        sua::LogSettings settings;
+        settings.filename = log;
+        std::string why;
+        EXPECT_FALSE(sua::configure_log(settings, &why));
+        if (c.why) EXPECT_EQ(why, c.why);
+        EXPECT_FALSE(why.empty());
+        sua::log_write(1, "test", "a line for the file");
+        sua::reset_log();
+
+        std::ifstream in(users_file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own words");
+        struct stat info {};
+        ASSERT_EQ(stat(users_file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        if (reader >= 0) close(reader);
+        reader = -1;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

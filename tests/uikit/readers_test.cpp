@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -159,6 +161,11 @@ TEST_F(PackageTest, RefusesDamagedArchivesAndEntries) {
     EXPECT_FALSE(ResourcePackage::OpenMemory(""));
     EXPECT_FALSE(ResourcePackage::OpenMemory("not a zip at all"));
     EXPECT_FALSE(ResourcePackage::OpenFile(path_ + ".none"));
+    // A FIFO at the package's name: opening it would wait for a writer for ever.
+    const std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ResourcePackage::OpenFile(fifo));
+    std::remove(fifo.c_str());
 
     std::string data(2000, 'a');
     std::string zip = MakeZip({{"stored.txt", data, false}});
@@ -169,6 +176,45 @@ TEST_F(PackageTest, RefusesDamagedArchivesAndEntries) {
     auto package = ResourcePackage::OpenMemory(damaged);
     ASSERT_TRUE(package);
     EXPECT_FALSE(package->Read("stored.txt"));
+}
+
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void PutU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+long PeakMemoryKiB() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A gigabyte of nothing (a hole in the file) between the entries and the directory: only the
+// directory and the entry asked for are read.
+TEST_F(PackageTest, ReadsTheFileAnEntryAtATime) {
+    std::string zip = MakeZip({{"duilib.xml", "<Window/>", false}});
+    constexpr std::size_t kEndSize = 22;
+    const std::size_t end_at = zip.size() - kEndSize;
+    const std::uint32_t directory_at = U32At(zip, end_at + 16);
+    constexpr std::uint32_t kHole = 1u << 30;
+    PutU32At(zip, end_at + 16, directory_at + kHole);
+    {
+        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+        file.write(zip.data(), directory_at);
+    }
+    ASSERT_EQ(truncate(path_.c_str(), directory_at + kHole), 0);
+    std::ofstream(path_, std::ios::binary | std::ios::app).write(zip.data() + directory_at, zip.size() - directory_at);
+
+    const long before = PeakMemoryKiB();
+    auto package = ResourcePackage::OpenFile(path_);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->Read("duilib.xml"), "<Window/>");
+    EXPECT_LT(PeakMemoryKiB() - before, 64 * 1024) << "KiB more at the peak";
 }
 
 using testing::Bmp;

@@ -525,7 +525,7 @@ public:
         gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-        gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+        gint response = RunModal(dialog);
         gtk_widget_destroy(dialog);
         switch (response) {
             case GTK_RESPONSE_OK: return IDOK;
@@ -576,7 +576,10 @@ public:
         gtk_menu_popup_at_rect(GTK_MENU(widget), root, &rect, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, trigger);
         gdk_event_free(trigger);
-        if (gtk_widget_get_visible(widget)) g_main_loop_run(run.loop);
+        if (gtk_widget_get_visible(widget)) {
+            const ModalOpen open(*this, widget);
+            g_main_loop_run(run.loop);
+        }
         g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                              &run);
         gtk_widget_destroy(widget);
@@ -598,7 +601,7 @@ public:
             gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), start_folder.c_str());
         }
         std::optional<std::string> chosen;
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (RunModal(dialog) == GTK_RESPONSE_ACCEPT) {
             if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
                 chosen = name;
                 g_free(name);
@@ -687,11 +690,43 @@ public:
 
 private:
     static constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    std::vector<GtkWidget*> open_modals_;  // innermost last
 
+    // A dialog or menu open while its nested loop runs; an end signal closes them all.
+    class ModalOpen {
+    public:
+        ModalOpen(GtkBackend& backend, GtkWidget* widget) : backend_(backend), widget_(widget) {
+            backend_.open_modals_.push_back(widget_);
+        }
+        ~ModalOpen() { std::erase(backend_.open_modals_, widget_); }
+        ModalOpen(const ModalOpen&) = delete;
+        ModalOpen& operator=(const ModalOpen&) = delete;
+
+    private:
+        GtkBackend& backend_;
+        GtkWidget* widget_;
+    };
+
+    gint RunModal(GtkWidget* dialog) {
+        const ModalOpen open(*this, dialog);
+        return gtk_dialog_run(GTK_DIALOG(dialog));
+    }
+
+    // Each closes as if dismissed, so its caller takes the answer that changes nothing; the
+    // nested loops then end on their way out.
+    void CloseModals() {
+        for (GtkWidget* widget : std::vector<GtkWidget*>(open_modals_)) {
+            if (GTK_IS_DIALOG(widget)) gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+            if (GTK_IS_MENU_SHELL(widget)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(widget));
+        }
+    }
+
+    // A question left open would hold the quit until someone answers it.
     static gboolean OnEndSignal(gpointer data) {
         auto* self = static_cast<GtkBackend*>(data);
         const std::function<void()> on_end = std::move(self->on_end_);
         self->StopWatchingEndSignals();
+        self->CloseModals();
         if (on_end) on_end();
         return G_SOURCE_REMOVE;
     }

@@ -1,7 +1,12 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/accounts/account_slots.h"
 #include "app/store/carried_files.h"
@@ -11,6 +16,7 @@
 #include "app/store/system_settings.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
+#include "sua/log.h"
 #include "sua/sua.h"
 #include "tests/app/phone_fixture.h"
 #include "uikit/kit.h"
@@ -109,6 +115,159 @@ TEST_F(StartupTest, FileThatIsNotADatabaseStartsChineseOnDefaultsAndStoresNothin
     EXPECT_TRUE(NoAccountConfigured());
     window_->QuitApp();
     EXPECT_EQ(ReadFile(AppFile(kDatabaseFileName)), garbage);
+}
+
+// Lines of the log, for as long as it lives.
+class LogLines {
+public:
+    LogLines() {
+        sua::set_log_sink([this](int, const std::string& line) { lines_.push_back(line); });
+    }
+    ~LogLines() { sua::set_log_sink(nullptr); }
+    bool Has(const std::string& words) const {
+        for (const std::string& line : lines_)
+            if (line.find(words) != std::string::npos) return true;
+        return false;
+    }
+    size_t Count(const std::string& words) const {
+        size_t count = 0;
+        for (const std::string& line : lines_) count += line.find(words) != std::string::npos;
+        return count;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+namespace fs = std::filesystem;
+
+// What a desktop may leave at the database's name. Nothing is written through it, nothing
+// replaces it, the start never waits on it, and the log says what stood there.
+struct DatabaseNameCase {
+    const char* name;
+    // Turns the database at `db` into what the case puts there; `elsewhere` is a free name
+    // in another folder.
+    std::function<void(const std::string& db, const std::string& elsewhere)> make;
+    bool boxed;          // "Please run as Administrator.." for the database
+    bool connected;      // the phone works on the database
+    const char* logged;  // words of the log's line about it, if any
+};
+
+void PrintTo(const DatabaseNameCase& c, std::ostream* out) { *out << c.name; }
+
+class DatabaseNameTest : public PhoneTest, public testing::WithParamInterface<DatabaseNameCase> {};
+
+TEST_P(DatabaseNameTest, IsOpenedOnlyAsARegularFile) {
+    const DatabaseNameCase& c = GetParam();
+    const std::string db = PrepareDatabaseOnFreePorts();
+    TempDir other;
+    c.make(db, other.File("target.dat"));
+    const fs::file_type before = fs::symlink_status(db).type();
+    LogLines log;
+    question_answer_ = uikit::IDYES;  // without the database, port 8200 may be taken: agree to the next
+    ASSERT_NE(Start(), nullptr);
+    backend_->AdvanceClock(1000);
+
+    std::vector<std::string> boxes = BoxTexts();
+    std::erase_if(boxes, [](const std::string& text) { return text != "Please run as Administrator.."; });
+    EXPECT_EQ(boxes.size(), c.boxed ? 1u : 0u);
+    EXPECT_EQ(g_db != nullptr, c.connected);
+    if (c.logged) EXPECT_TRUE(log.Has(c.logged)) << c.logged;
+    window_->QuitApp();
+    EXPECT_EQ(fs::symlink_status(db).type(), before) << "the name holds what it held";
+}
+
+const DatabaseNameCase kDatabaseNameCases[] = {
+    {"DanglingLink",
+     [](const std::string& db, const std::string& elsewhere) {
+         fs::remove(db);
+         fs::create_symlink(elsewhere, db);
+     },
+     true, false, "a symbolic link to a missing file"},
+    {"Fifo",
+     [](const std::string& db, const std::string&) {
+         fs::remove(db);
+         mkfifo(db.c_str(), 0600);
+     },
+     true, false, "not a regular file"},
+    {"LinkToATextFile",
+     [](const std::string& db, const std::string& elsewhere) {
+         fs::remove(db);
+         std::ofstream(elsewhere) << std::string(3000, 'x');
+         fs::create_symlink(elsewhere, db);
+     },
+     false, false, "file is not a database"},
+    {"LinkToADatabase",
+     [](const std::string& db, const std::string& elsewhere) {
+         fs::rename(db, elsewhere);
+         fs::create_symlink(elsewhere, db);
+     },
+     false, true, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(WhatStandsThere, DatabaseNameTest, testing::ValuesIn(kDatabaseNameCases),
+                         [](const testing::TestParamInfo<DatabaseNameCase>& info) { return info.param.name; });
+
+TEST_F(StartupTest, SkinPackageThatIsAFifoGivesMissingSkinData) {
+    PrepareDatabaseOnFreePorts();
+    PrepareDataFolder();
+    fs::remove(AppFile(kSkinFileName));
+    ASSERT_EQ(mkfifo(AppFile(kSkinFileName).c_str(), 0600), 0);
+    uikit::CPaintManagerUI::SetResourceZip(kSkinFileName);
+    EXPECT_EQ(CreateMainWindow(), nullptr);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), "Missing skin data..");
+}
+
+// Writes past this size fail as they would on a full disk (EFBIG rather than ENOSPC).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t old_handler_ = SIG_DFL;
+};
+
+TEST_F(StartupTest, FirstStartOnAFullDiskIsMadeGoodAtTheNextStart) {
+    LogLines log;
+    {
+        const FileSizeLimit full(0);
+        EXPECT_EQ(Start(), nullptr);
+    }
+    const std::vector<std::string> expected = {
+        "Please run as Administrator..", "Please run as Administrator..",
+        "Please run as Administrator..", "Missing skin data.."};
+    EXPECT_EQ(BoxTexts(), expected);
+    EXPECT_EQ(log.Count(std::strerror(EFBIG)), 3u) << "each box's cause is in the log";
+
+    backend_->ClearLog();
+    question_answer_ = uikit::IDYES;  // port 8200 may be taken; agree to the next
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(ReadLanguage(), 1);
+    EXPECT_EQ(QueryText(AppFile(kDatabaseFileName), "select count(*) from sqlite_master where type='table'"), "4");
+    EXPECT_TRUE(log.Has("holds none of the phone's tables"));
+}
+
+// Only a file that holds nothing is replaced: a database with rows of its own stays, even
+// when the phone's tables are not among them.
+TEST_F(StartupTest, ADatabaseWithTablesOfItsOwnIsKept) {
+    platform::FindAppDataDir();
+    const std::string db = AppFile(kDatabaseFileName);
+    RunSql(db, "create table notes(text); insert into notes values('kept')");
+    question_answer_ = uikit::IDYES;
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(QueryText(db, "select text from notes"), "kept");
 }
 
 void InsertAccount(const std::string& db, const std::string& user) {
