@@ -2,6 +2,7 @@
 // test's own in place of the machine's, and a steady tone into the speaker side on demand.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,4 +54,20 @@ private:
     class SteadyTone;
     SteadyTone* tone_ = nullptr;
     sua::ConfSlot tone_slot_ = -1;
+};
+
+// The phone with a default account on this machine, for calls with a second engine.
+class CallingAudioPhoneTest : public AudioPhoneTest {
+protected:
+    // A call with a second engine takes longer to come up than the phone alone.
+    static constexpr std::chrono::seconds kCallWait{8};
+
+    void SetUp() override {
+        AudioPhoneTest::SetUp();
+        AddLocalDefaultAccount(folder_.path());
+    }
+    void TearDown() override {
+        app::g_defaultAccount = -1;
+        AudioPhoneTest::TearDown();
+    }
 };

@@ -17,19 +17,7 @@ namespace {
 using namespace app;
 using sua::test::PeerProcess;
 
-constexpr std::chrono::seconds kCallWait(8);
-
-class QuitDuringCallTest : public AudioPhoneTest {
-protected:
-    void SetUp() override {
-        AudioPhoneTest::SetUp();
-        AddLocalDefaultAccount(folder_.path());
-    }
-    void TearDown() override {
-        g_defaultAccount = -1;
-        AudioPhoneTest::TearDown();
-    }
-};
+using QuitDuringCallTest = CallingAudioPhoneTest;
 
 int ConnectedSeconds(int call) {
     sua::CallInfo info;

@@ -21,21 +21,8 @@ using namespace app;
 namespace fs = std::filesystem;
 using sua::test::PeerProcess;
 
-// A call with a second engine takes longer to come up than the phone alone.
-constexpr std::chrono::seconds kCallWait(8);
-
-class RecordingCallTest : public AudioPhoneTest {
+class RecordingCallTest : public CallingAudioPhoneTest {
 protected:
-    void SetUp() override {
-        AudioPhoneTest::SetUp();
-        AddLocalDefaultAccount(folder_.path());
-    }
-    void TearDown() override {
-        g_defaultAccount = -1;
-        AudioPhoneTest::TearDown();
-    }
-
-
     static uintmax_t Size(const fs::path& path) {
         std::error_code error;
         const uintmax_t size = fs::file_size(path, error);
