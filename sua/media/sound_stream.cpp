@@ -35,7 +35,11 @@ void prepare_callback_thread(const char* name) {
 struct SoundStream::Link {
     std::mutex mutex;
     FrameHandler on_frame;  // empty once cut off
+    bool has_capture = false;
     bool has_playback = false;
+    // The frames start with the first captured, as on a duplex stream: what is played before
+    // would not be heard back by the microphone, nor its answer by the far end.
+    bool captured = false;
     unsigned frame_samples = 0;
     std::vector<int16_t> queued;  // kMaxQueuedFrames frames, oldest at `first`
     unsigned first = 0;
@@ -68,6 +72,7 @@ int capture_callback(const void* input, void*, unsigned long, const PaStreamCall
     std::lock_guard lock(link->mutex);
     if (!link->on_frame) return paAbort;
     const auto* frame = static_cast<const int16_t*>(input);
+    link->captured = true;
     if (link->has_playback) {
         link->queue(frame);
     } else {
@@ -82,7 +87,12 @@ int playback_callback(const void*, void* output, unsigned long, const PaStreamCa
     auto* link = static_cast<SoundStream::Link*>(user);
     std::lock_guard lock(link->mutex);
     if (!link->on_frame) return paAbort;
-    link->on_frame(link->take(), static_cast<int16_t*>(output));
+    auto* frame = static_cast<int16_t*>(output);
+    if (link->has_capture && !link->captured) {
+        std::fill_n(frame, link->frame_samples, int16_t{0});
+    } else {
+        link->on_frame(link->take(), frame);
+    }
     return paContinue;
 }
 
@@ -108,6 +118,7 @@ std::unique_ptr<SoundStream> SoundStream::open(int capture_dev, int playback_dev
     stream->link_ = std::make_unique<Link>();
     Link& link = *stream->link_;
     link.on_frame = std::move(on_frame);
+    link.has_capture = capture_dev >= 0;
     link.has_playback = playback_dev >= 0;
     link.frame_samples = frame_samples;
     link.queued.resize(kMaxQueuedFrames * frame_samples);
