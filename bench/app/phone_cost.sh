@@ -229,6 +229,9 @@ place_call() {  # subject
 
 stop_subject() {
   kill "$subject_pid" 2>/dev/null || true
+  # Twinkle's command-line mode outlives SIGTERM.
+  for _ in $(seq 50); do kill -0 "$subject_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$subject_pid" 2>/dev/null || true
   wait "$subject_pid" 2>/dev/null || true
   [ -z "$sipp_pid" ] || kill "$sipp_pid" 2>/dev/null || true
   sipp_pid=""
@@ -263,7 +266,7 @@ watch_run() {  # subject
 # "<tid> <name> <clock ticks of CPU>" for every thread of a process.
 thread_ticks() {
   for task in /proc/"$1"/task/*; do
-    local name; name=$(tr ' ' '_' <"$task/comm" 2>/dev/null) || continue
+    local name; name=$( (tr ' ' '_' <"$task/comm") 2>/dev/null) || continue
     # User and system time are fields 14 and 15, 12 and 13 after the name in parentheses.
     awk -v tid="${task##*/}" -v name="$name" '{sub(/^.*\) /, ""); print tid, name, $12 + $13}' \
       "$task/stat" 2>/dev/null || continue
