@@ -263,19 +263,23 @@ watch_run() {  # subject
   stop_subject
 }
 
-# "<tid> <name> <clock ticks of CPU>" for every thread of a process.
+# User and system time are fields 14 and 15, 12 and 13 after the name in parentheses.
+ticks_of() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "$1"; }
+# "all process <clock ticks of CPU>" for the whole process, threads that ended included (twinkle
+# starts threads as it goes), then "<tid> <name> <clock ticks>" for every thread alive.
 thread_ticks() {
+  echo "all process $(ticks_of "/proc/$1/stat")"
   for task in /proc/"$1"/task/*; do
     local name; name=$( (tr ' ' '_' <"$task/comm") 2>/dev/null) || continue
-    # User and system time are fields 14 and 15, 12 and 13 after the name in parentheses.
-    awk -v tid="${task##*/}" -v name="$name" '{sub(/^.*\) /, ""); print tid, name, $12 + $13}' \
-      "$task/stat" 2>/dev/null || continue
+    local ticks; ticks=$(ticks_of "$task/stat" 2>/dev/null) || continue
+    echo "${task##*/} $name $ticks"
   done
 }
 # Share of a core of the whole process and of its busiest thread since a snapshot.
 cpu_share() {  # before-file seconds, the later snapshot on stdin
   awk -v seconds="$2" -v hz="$(getconf CLK_TCK)" 'NR == FNR {before[$1] = $3; next}
-    { used = ($3 - before[$1]) / hz; total += used
+    { used = ($3 - before[$1]) / hz
+      if ($1 == "all") { total = used; next }
       if (used >= busiest) { busiest = used; name = $2 } }
     END { printf "%.2f %.2f %s\n", 100 * total / seconds, 100 * busiest / seconds, name }' "$1" /dev/stdin
 }
@@ -356,7 +360,7 @@ report_sound_server_calls() {
       -v ow="$(call_wakeups phone)" -v pw="$(call_wakeups phone_pulse)" -v tw="$(call_wakeups twinkle)" \
       -v call="$call_seconds" 'function ratio(a, b) { return b > 0 ? a / b : 0 } BEGIN {
     printf "PCMU call (%d s) through a private PulseAudio (ALSA pulse plugin), share of a core: phone %.2f %%, twinkle %.2f %%: %.2fx twinkle (target <= 1x); the phone on its own clock %.2f %%: %.2fx\n", call, pc, tc, ratio(pc, tc), oc, ratio(pc, oc)
-    printf "  wake-ups per second: phone %.1f, twinkle %.1f: %.2fx twinkle; the phone on its own clock %.1f: %.2fx\n", pw, tw, ratio(pw, tw), ow, ratio(pw, ow)
+    printf "  wake-ups per second of the threads alive at the end: phone %.1f, twinkle %.1f: %.2fx twinkle; the phone on its own clock %.1f: %.2fx\n", pw, tw, ratio(pw, tw), ow, ratio(pw, ow)
     printf "  busiest thread: phone %s %.2f %%, twinkle %s %.2f %%: %.2fx twinkle; on its own clock %s %.2f %%\n", pt, pb, tt, tb, ratio(pb, tb), ot, ob
   }'
   for subject in phone_pulse twinkle; do
