@@ -4,7 +4,8 @@
 # Only the benchmark installs them; packages already present are skipped.
 set -euo pipefail
 
-packages=(baresip sip-tester valgrind xvfb xdotool sqlite3 python3)
+packages=(baresip sip-tester valgrind xvfb xdotool sqlite3 python3 twinkle pulseaudio pulseaudio-utils
+          libasound2-plugins)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -8,7 +8,10 @@
 #   - wake-ups per second by thread over the same windows (voluntary and involuntary context
 #     switches, from a run without instrumentation);
 #   - resident memory MEMORY_AFTER seconds after the window maps (after the start for baresip);
-#   - a tone through an echoed call keeps its frequency and level.
+#   - a tone through an echoed call keeps its frequency and level;
+#   - a PCMU call through a private PulseAudio server with null devices, reached through ALSA's
+#     pulse plugin as on a desktop, beside the phone's call on its own clock and twinkle's call
+#     on the same server: share of a core, wake-ups per second and the busiest thread.
 # Every figure is printed beside the references', with the ratios.
 #   bench/app/phone_cost.sh [build folder]
 # IDLE_SECONDS, CALL_SECONDS (30 each) and MEMORY_AFTER (30) shorten or lengthen the windows.
@@ -131,7 +134,37 @@ EOF
   baresip_folder=$folder
 }
 
-# Starts a subject (phone, baresip, gtk_window, gtk_window_without_gl or text_window) with an
+# Twinkle's command-line mode with one account at the peer, PCMU only, on ALSA's default device;
+# its commands come through a FIFO that stays open.
+prepare_twinkle() {  # run
+  local home="$work/twinkle-$1"
+  mkdir -p "$home/.twinkle"
+  cat >"$home/.twinkle/bench.cfg" <<EOF
+user_name=100
+user_domain=127.0.0.1
+auth_name=100
+auth_pass=secret
+registrar=$sip_target
+register_at_startup=yes
+registration_time=3600
+codecs=g711u
+EOF
+  cat >"$home/.twinkle/twinkle.sys" <<EOF
+dev_ringtone=alsa:default
+dev_speaker=alsa:default
+dev_mic=alsa:default
+sip_udp_port=$(free_udp_port)
+rtp_port=44000
+EOF
+  twinkle_home=$home
+  twinkle_commands="$work/twinkle-$1.commands"
+  rm -f "$twinkle_commands"
+  mkfifo "$twinkle_commands"
+  sleep infinity >"$twinkle_commands" &
+  pids+=($!)
+}
+
+# Starts a subject (phone, phone_pulse, twinkle, baresip, gtk_window, gtk_window_without_gl or text_window) with an
 # optional wrapper (the profiler); leaves its
 # process id in subject_pid and the time its window mapped (or it started) in shown_at.
 start_subject() {  # subject, run, wrapper...
@@ -141,6 +174,17 @@ start_subject() {  # subject, run, wrapper...
       start_peer "$subject-$run" relay
       prepare_phone_data "$run"
       (cd "$work" && exec "$@" "$phone") >"$work/$subject-$run.out" 2>&1 &
+      ;;
+    phone_pulse)
+      start_peer "$subject-$run" relay
+      prepare_phone_data "$subject-$run"
+      (cd "$work" && exec env $(cat "$sound_server/client.env") "$@" "$phone") >"$work/$subject-$run.out" 2>&1 &
+      ;;
+    twinkle)
+      start_peer "$subject-$run" plain
+      prepare_twinkle "$run"
+      (cd "$work" && HOME="$twinkle_home" exec env $(cat "$sound_server/client.env") "$@" twinkle -c -f bench \
+        <"$twinkle_commands") >"$work/$subject-$run.out" 2>&1 &
       ;;
     baresip)
       start_peer "$subject-$run" plain
@@ -160,9 +204,9 @@ start_subject() {  # subject, run, wrapper...
   subject_pid=$!
   pids+=("$subject_pid")
   case $subject in
-    phone) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^KORVAN QLX K35$' | head -n1) ;;
+    phone*) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^KORVAN QLX K35$' | head -n1) ;;
     gtk_window* | text_window) window=$(timeout 180 xdotool search --sync --onlyvisible --name '^bench reference$' | head -n1) ;;
-    baresip) window="" ;;
+    baresip | twinkle) window="" ;;
   esac
   shown_at=$(now)
   case $subject in gtk_window* | text_window) ;; *) wait_for_line "$up_file" registered 180 ;; esac
@@ -172,7 +216,8 @@ places_calls() { [ "$1" = phone ] || [ "$1" = baresip ]; }
 
 place_call() {  # subject
   case $1 in
-    phone)
+    twinkle) echo "call sip:200@$sip_target" >"$twinkle_commands" ;;
+    phone*)
       xdotool windowfocus --sync "$window"
       xdotool type --delay 50 200
       xdotool key Return
@@ -184,6 +229,9 @@ place_call() {  # subject
 
 stop_subject() {
   kill "$subject_pid" 2>/dev/null || true
+  # Twinkle's command-line mode outlives SIGTERM.
+  for _ in $(seq 50); do kill -0 "$subject_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$subject_pid" 2>/dev/null || true
   wait "$subject_pid" 2>/dev/null || true
   [ -z "$sipp_pid" ] || kill "$sipp_pid" 2>/dev/null || true
   sipp_pid=""
@@ -212,6 +260,45 @@ watch_run() {  # subject
     wakeups_by_thread "$out.call.before" "$out.call.after" "$(calc "$(now) - $call_start")" \
       "$subject_pid" >"$out.call.wakeups"
   fi
+  stop_subject
+}
+
+# User and system time are fields 14 and 15, 12 and 13 after the name in parentheses.
+ticks_of() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "$1"; }
+# "all process <clock ticks of CPU>" for the whole process, threads that ended included (twinkle
+# starts threads as it goes), then "<tid> <name> <clock ticks>" for every thread alive.
+thread_ticks() {
+  echo "all process $(ticks_of "/proc/$1/stat")"
+  for task in /proc/"$1"/task/*; do
+    local name; name=$( (tr ' ' '_' <"$task/comm") 2>/dev/null) || continue
+    local ticks; ticks=$(ticks_of "$task/stat" 2>/dev/null) || continue
+    echo "${task##*/} $name $ticks"
+  done
+}
+# Share of a core of the whole process and of its busiest thread since a snapshot.
+cpu_share() {  # before-file seconds, the later snapshot on stdin
+  awk -v seconds="$2" -v hz="$(getconf CLK_TCK)" 'NR == FNR {before[$1] = $3; next}
+    { used = ($3 - before[$1]) / hz
+      if ($1 == "all") { total = used; next }
+      if (used >= busiest) { busiest = used; name = $2 } }
+    END { printf "%.2f %.2f %s\n", 100 * total / seconds, 100 * busiest / seconds, name }' "$1" /dev/stdin
+}
+
+# A call, with or without the sound server: share of a core, busiest thread and wake-ups.
+server_call_run() {  # subject
+  local subject=$1 out="$results/$1"
+  start_subject "$subject" server
+  sleep "$settle_seconds"
+  place_call "$subject"
+  sleep "$settle_seconds"
+  thread_switches "$subject_pid" >"$out.server.before"
+  thread_ticks "$subject_pid" >"$out.server.ticks"
+  local start; start=$(now)
+  sleep "$call_seconds"
+  thread_switches "$subject_pid" >"$out.server.after"
+  local seconds; seconds=$(calc "$(now) - $start")
+  thread_ticks "$subject_pid" | cpu_share "$out.server.ticks" "$seconds" >"$out.server.cpu"
+  wakeups_by_thread "$out.server.before" "$out.server.after" "$seconds" "$subject_pid" >"$out.server.wakeups"
   stop_subject
 }
 
@@ -253,6 +340,42 @@ tone_run() {
   kill "$sipp_pid" 2>/dev/null || true
 }
 
+sound_server_calls() {
+  # The phone on its own clock is the phone that finds no sound server.
+  server_call_run phone
+  bash "$here/../../tests/sound/sound_server.sh" start "$sound_server"
+  for subject in phone_pulse twinkle; do
+    echo "measuring $subject on the sound server ..." >&2
+    server_call_run "$subject"
+  done
+  bash "$here/../../tests/sound/sound_server.sh" stop "$sound_server"
+}
+report_sound_server_calls() {
+  read -r own_cpu own_busiest own_thread <"$results/phone.server.cpu"
+  read -r pulse_cpu pulse_busiest pulse_thread <"$results/phone_pulse.server.cpu"
+  read -r twinkle_cpu twinkle_busiest twinkle_thread <"$results/twinkle.server.cpu"
+  call_wakeups() { awk '/all threads/ {print $3 + 0}' "$results/$1.server.wakeups"; }
+  awk -v oc="$own_cpu" -v pc="$pulse_cpu" -v tc="$twinkle_cpu" -v ob="$own_busiest" -v pb="$pulse_busiest" \
+      -v tb="$twinkle_busiest" -v ot="$own_thread" -v pt="$pulse_thread" -v tt="$twinkle_thread" \
+      -v ow="$(call_wakeups phone)" -v pw="$(call_wakeups phone_pulse)" -v tw="$(call_wakeups twinkle)" \
+      -v call="$call_seconds" 'function ratio(a, b) { return b > 0 ? a / b : 0 } BEGIN {
+    printf "PCMU call (%d s) through a private PulseAudio (ALSA pulse plugin), share of a core: phone %.2f %%, twinkle %.2f %%: %.2fx twinkle (target <= 1x); the phone on its own clock %.2f %%: %.2fx\n", call, pc, tc, ratio(pc, tc), oc, ratio(pc, oc)
+    printf "  wake-ups per second of the threads alive at the end: phone %.1f, twinkle %.1f: %.2fx twinkle; the phone on its own clock %.1f: %.2fx\n", pw, tw, ratio(pw, tw), ow, ratio(pw, ow)
+    printf "  busiest thread: phone %s %.2f %%, twinkle %s %.2f %%: %.2fx twinkle; on its own clock %s %.2f %%\n", pt, pb, tt, tb, ratio(pb, tb), ot, ob
+  }'
+  for subject in phone_pulse twinkle; do
+    echo "wake-ups by thread, $subject in the call on the sound server:"; cat "$results/$subject.server.wakeups"
+  done
+}
+sound_server="$work/sound-server"
+
+# SOUND_SERVER_ONLY=1 measures the calls on the sound server alone.
+if [ "${SOUND_SERVER_ONLY:-0}" = 1 ]; then
+  sound_server_calls
+  report_sound_server_calls
+  exit 0
+fi
+
 for subject in gtk_window baresip phone; do
   echo "measuring $subject ..." >&2
   watch_run "$subject"
@@ -262,6 +385,7 @@ done
 watch_run gtk_window_without_gl
 watch_run text_window
 tone_run
+sound_server_calls
 
 # ---- report ----
 per_second() { awk -v s="$(cat "$2")" '{printf "%.0f %.0f\n", $1 / s, $2 / s}' "$1"; }
@@ -292,3 +416,4 @@ for subject in phone baresip gtk_window; do
   [ -f "$results/$subject.call.wakeups" ] && { echo "wake-ups by thread, $subject in the call:"; cat "$results/$subject.call.wakeups"; }
 done
 echo "audio: $(cat "$results/tone")"
+report_sound_server_calls

@@ -18,7 +18,7 @@ bool has_direction(const std::vector<SndDevInfo>& devices, int dev, bool input) 
 Status enum_snd_devs(SndDevInfo info[], unsigned* count) {
     if (!info || !count) return E_INVALID_ARG;
     if (!media::is_initialized()) return E_NOT_INITIALIZED;
-    auto devices = media::list_sound_devices();
+    const std::vector<SndDevInfo> devices = media::list_sound_devices().devices;
     unsigned listed = std::min<unsigned>(*count, static_cast<unsigned>(devices.size()));
     std::copy_n(devices.begin(), listed, info);
     *count = listed;
@@ -26,7 +26,7 @@ Status enum_snd_devs(SndDevInfo info[], unsigned* count) {
 }
 
 Status set_snd_dev(int capture_dev, int playback_dev) {
-    auto devices = media::list_sound_devices();
+    const std::vector<SndDevInfo> devices = media::last_sound_device_listing().devices;
     auto lock = media::engine_lock();
     media::EngineState* engine = media::engine_state();
     if (!engine) return E_NOT_INITIALIZED;

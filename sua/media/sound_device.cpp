@@ -1,7 +1,5 @@
 #include "sua/media/sound_device.h"
 
-#include <portaudio.h>
-
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -20,47 +18,25 @@ constexpr int kMaxLateFrames = 5;
 // How often an open stream is checked for a device that went away: a stall takes seconds to
 // tell anyway, and a rarer check keeps the keeper asleep through a call.
 constexpr std::chrono::milliseconds kWatchPeriod(1000);
+// How often a stream left behind is checked while a use waits for it to end.
+constexpr std::chrono::milliseconds kLeftBehindCheck(100);
 // A stream that has not called back for this long has lost its device.
 constexpr std::chrono::seconds kStallLimit(3);
 // The device and the sound system stay this long after their last use: key tones come in
 // bursts, and opening takes the sound server a moment.
 constexpr std::chrono::seconds kUnusedClose(3);
 
-int device_or_default(int dev, PaDeviceIndex fallback) { return dev >= 0 ? dev : fallback; }
-
-// Only while the sound system is in use.
-bool valid_device(int dev, bool input) {
-    if (dev < 0 || dev >= Pa_GetDeviceCount() || dev >= static_cast<int>(MAX_SOUND_DEVICES)) return false;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(dev);
-    return info && (input ? info->maxInputChannels : info->maxOutputChannels) > 0;
+int valid_device(const SoundDeviceListing& listing, int dev, bool input) {
+    if (dev < 0 || dev >= static_cast<int>(listing.devices.size())) return -1;
+    const SndDevInfo& info = listing.devices[dev];
+    return (input ? info.input_count : info.output_count) > 0 ? dev : -1;
 }
 
-// The devices a choice stands for, -1 for a direction without one; only while the sound system
-// is in use.
-SoundDevice::InUse resolve(const SoundDevice::InUse& asked) {
-    const int capture = device_or_default(asked.capture, Pa_GetDefaultInputDevice());
-    const int playback = device_or_default(asked.playback, Pa_GetDefaultOutputDevice());
-    return {valid_device(capture, true) ? capture : -1, valid_device(playback, false) ? playback : -1};
-}
-
-}  // namespace
-
-// What a stream's callbacks reach. A stream left behind keeps its link, emptied, since it may
-// still call back after its device is gone.
-struct SoundDevice::StreamLink {
-    std::mutex mutex;
-    SoundDevice* device;
-};
-
-namespace {
-
-int pa_callback(const void* input, void* output, unsigned long, const PaStreamCallbackTimeInfo*,
-                PaStreamCallbackFlags, void* user) {
-    ensure_signal_stack();  // the sound library's thread, not ours to start
-    return SoundDevice::call_back(static_cast<SoundDevice::StreamLink*>(user), static_cast<const int16_t*>(input),
-                                  static_cast<int16_t*>(output))
-               ? paContinue
-               : paAbort;
+// The devices a choice stands for, -1 for a direction without one.
+SoundDevice::InUse resolve(const SoundDevice::InUse& asked, const SoundDeviceListing& listing) {
+    const int capture = asked.capture >= 0 ? asked.capture : listing.default_capture;
+    const int playback = asked.playback >= 0 ? asked.playback : listing.default_playback;
+    return {valid_device(listing, capture, true), valid_device(listing, playback, false)};
 }
 
 }  // namespace
@@ -112,6 +88,9 @@ void SoundDevice::close() {
     if (keeper_.joinable()) keeper_.join();
     stop_null_clock();
     close_stream();
+    close_stream_left_behind_once_ended();
+    // Still waiting on its server: closing would wait as long.
+    static_cast<void>(left_behind_.release());
 }
 
 void SoundDevice::start_keeper() {
@@ -155,18 +134,19 @@ void SoundDevice::keep_device() {
             unused_since = Clock::now();
         }
         was_wanted = now_wanted;
+        close_stream_left_behind_once_ended();
         follow_choice();
-        if (now_wanted && !stream_open() && open_wanted_stream()) progress = {frames_.load(), Clock::now()};
-        if (stream_open()) {
+        if (now_wanted && !stream_ && open_wanted_stream()) progress = {frames_.load(), Clock::now()};
+        if (stream_) {
             if (now_wanted || Clock::now() - unused_since < kUnusedClose) {
                 watch_stream(progress);
             } else {
                 close_unused_stream();
             }
         }
-        if (!stream_open()) stop_idle_sound_system(unused_since);
+        if (!stream_) stop_idle_sound_system(unused_since);
         // Worked out before taking the keeper's lock, which the wakers take under theirs.
-        const std::optional<Clock::time_point> next = next_check(unused_since);
+        const std::optional<Clock::time_point> next = next_check(unused_since, now_wanted);
         lock.lock();
         const auto woken = [this] { return keeper_woken_ || !keeping_; };
         if (next) {
@@ -194,18 +174,19 @@ void SoundDevice::set_lost(bool lost) {
 // A stream on devices that are no longer the choice is closed; reopening the same devices would
 // break the sound for a moment for nothing.
 void SoundDevice::follow_choice() {
+    if (!stream_) return;
+    std::optional<InUse> asked;
     {
         std::lock_guard lock(mutex_);
-        if (!pa_stream_) return;
-        SoundSystemUse system(false);
-        if (!null_only_ && resolve(asked_) == open_) return;
+        if (!null_only_) asked = asked_;
     }
+    if (asked && resolve(*asked, last_sound_device_listing()) == open_) return;
     close_stream();
     start_null_clock();
 }
 
 // The bridge waits while the stream opens, so that what is played to the device (a key tone)
-// is not spent on the null clock meanwhile.
+// is not spent on the null clock meanwhile. While a stream is left behind the null clock goes on.
 bool SoundDevice::open_wanted_stream() {
     InUse asked;
     {
@@ -213,8 +194,9 @@ bool SoundDevice::open_wanted_stream() {
         if (lost_ || null_only_) return false;
         asked = asked_;
     }
+    if (left_behind_) return false;
     stop_null_clock();
-    if (open_hardware(asked.capture, asked.playback)) return true;
+    if (open_hardware(asked)) return true;
     log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock");
     set_lost(true);
     start_null_clock();
@@ -232,93 +214,82 @@ void SoundDevice::stop_idle_sound_system(Clock::time_point unused_since) {
     if (Clock::now() - std::max(unused_since, last_use) >= kUnusedClose) sound_system_stop();
 }
 
-// Nothing to wait for while no stream is open and the sound system is stopped.
-std::optional<SoundDevice::Clock::time_point> SoundDevice::next_check(Clock::time_point unused_since) const {
-    if (stream_open()) return Clock::now() + kWatchPeriod;
+// Nothing to wait for while no stream is open or left behind and the sound system is stopped.
+std::optional<SoundDevice::Clock::time_point> SoundDevice::next_check(Clock::time_point unused_since,
+                                                                      bool wanted) const {
+    if (left_behind_) return Clock::now() + (wanted ? kLeftBehindCheck : kWatchPeriod);
+    if (stream_) return Clock::now() + kWatchPeriod;
     const Clock::time_point last_use = sound_system_last_use();
     if (last_use == Clock::time_point{}) return std::nullopt;
     return std::max(unused_since, last_use) + kUnusedClose;
 }
 
-bool SoundDevice::open_hardware(int capture_dev, int playback_dev) {
-    std::lock_guard lock(mutex_);
+bool SoundDevice::open_hardware(const InUse& asked) {
     SoundSystemUse system;
     if (!system) return false;
     StderrSilencer quiet;
-    const InUse devices = resolve({capture_dev, playback_dev});
+    const InUse devices = resolve(asked, last_sound_device_listing());
     const bool has_capture = devices.capture >= 0;
     const bool has_playback = devices.playback >= 0;
     if (!has_capture && !has_playback) return false;
-    PaStreamParameters in{devices.capture, 1, paInt16, 0, nullptr};
-    PaStreamParameters out{devices.playback, 1, paInt16, 0, nullptr};
-    if (has_capture) in.suggestedLatency = Pa_GetDeviceInfo(devices.capture)->defaultLowInputLatency;
-    if (has_playback) out.suggestedLatency = Pa_GetDeviceInfo(devices.playback)->defaultLowOutputLatency;
     if (ec_tail_ms_ > 0 && has_capture && has_playback)
         echo_ = std::make_unique<EchoCanceller>(bridge_.clock_rate(), bridge_.frame_samples(), ec_tail_ms_);
-    auto link = std::make_unique<StreamLink>();
-    link->device = this;
-    PaStream* stream = nullptr;
-    PaError error = Pa_OpenStream(&stream, has_capture ? &in : nullptr, has_playback ? &out : nullptr,
-                                  bridge_.clock_rate(), bridge_.frame_samples(), paClipOff, pa_callback, link.get());
-    if (error == paNoError && Pa_StartStream(stream) != paNoError) {
-        Pa_CloseStream(stream);
-        error = paInternalError;
-    }
-    if (error != paNoError) {
+    stream_ = SoundStream::open(devices.capture, devices.playback, bridge_.clock_rate(), bridge_.frame_samples(),
+                                [this](const int16_t* capture, int16_t* playback) { process(capture, playback); });
+    if (!stream_) {
         echo_.reset();
         return false;
     }
-    pa_stream_ = stream;
-    link_ = std::move(link);
     open_ = devices;
     return true;
 }
 
 void SoundDevice::close_stream() {
-    std::lock_guard lock(mutex_);
-    if (pa_stream_) {
+    if (stream_) {
         SoundSystemUse system(false);
         StderrSilencer quiet;
-        if (stalled_) {
+        if (stalled()) {
             leave_stream_behind(system);
         } else {
-            Pa_StopStream(static_cast<PaStream*>(pa_stream_));
-            Pa_CloseStream(static_cast<PaStream*>(pa_stream_));
-            link_.reset();
+            stream_.reset();
         }
-        pa_stream_ = nullptr;
     }
-    stalled_ = false;
+    set_stalled(false);
     open_ = {};
     echo_.reset();
 }
 
-// Closing waits for the stream's thread, and a server that died under a stream can leave that
-// thread waiting on the server's own lock for ever: the phone would hang with it. The stream is
-// left open, cut off from this device.
+// Closing waits for the stream's threads, and a server that stalls or died under a stream can
+// leave a thread waiting on the server for ever: the phone would hang with it. The stream is
+// left open, cut off from this device, and closed once its threads have ended.
 void SoundDevice::leave_stream_behind(SoundSystemUse& system) {
-    {
-        std::lock_guard lock(link_->mutex);
-        link_->device = nullptr;
-    }
-    static_cast<void>(link_.release());
+    stream_->cut_off();
+    left_behind_ = std::move(stream_);
     system.keep_for_stream_left_behind();
     log_write(2, kLogSender, "The stalled sound stream is left open: its sound server may never let it close");
 }
 
-bool SoundDevice::call_back(StreamLink* link, const int16_t* capture, int16_t* playback) {
-    std::lock_guard lock(link->mutex);
-    if (!link->device) return false;
-    link->device->process(capture, playback);
-    return true;
+// A stream cut off ends at its next callback, once its server answers again.
+void SoundDevice::close_stream_left_behind_once_ended() {
+    if (!left_behind_) return;
+    SoundSystemUse system(false);
+    if (!left_behind_->ended()) return;
+    {
+        StderrSilencer quiet;
+        left_behind_.reset();
+    }
+    system.release_stream_left_behind();
+    log_write(3, kLogSender, "The sound stream left behind has ended and is closed");
 }
 
 SoundDevice::InUse SoundDevice::in_use() const {
-    std::lock_guard lock(mutex_);
-    if (null_only_ || lost_ || stalled_) return {};
-    if (pa_stream_) return open_;
-    SoundSystemUse system;
-    return system ? resolve(asked_) : InUse{};
+    InUse asked;
+    {
+        std::lock_guard lock(mutex_);
+        if (null_only_ || lost_ || stalled_) return {};
+        asked = asked_;
+    }
+    return resolve(asked, last_sound_device_listing());
 }
 
 // A stream that ends by itself is opened again; a device that will not open leaves the bridge
@@ -340,11 +311,10 @@ void SoundDevice::watch_stream(Progress& progress) {
         set_stalled(false);
         log_write(3, kLogSender, "The sound device calls back again; the bridge runs on it");
     } else if (!clock_running_ && now - progress.moved >= kStallLimit) {
-        const InUse stalled = open_devices();
         log_write(3, kLogSender,
                   "The sound device has not moved for seconds (capture %d, playback %d); the bridge goes on "
                   "on its own clock until it moves again",
-                  stalled.capture, stalled.playback);
+                  open_.capture, open_.playback);
         set_stalled(true);
         start_null_clock();
     }
@@ -353,16 +323,17 @@ void SoundDevice::watch_stream(Progress& progress) {
 // A stream can end by itself while its device stays (seen after an underrun on the sound
 // server's ALSA plugin): it is opened again at once, and only a device that will not open is lost.
 void SoundDevice::reopen_ended_stream() {
-    const InUse ended = open_devices();
+    const InUse ended = open_;
     InUse asked;
     {
         std::lock_guard lock(mutex_);
-        stalled_ = false;  // its thread has ended: closing waits for nothing
         asked = asked_;
     }
+    // A direction still running on a stalled server is left behind; ended ones close at once.
+    if (SoundSystemUse system(false); stream_->ended()) set_stalled(false);
     close_stream();
     stop_null_clock();
-    if (open_hardware(asked.capture, asked.playback)) {
+    if (!left_behind_ && open_hardware(asked)) {
         log_write(3, kLogSender, "The sound stream ended by itself and is open again");
         return;
     }
@@ -374,20 +345,14 @@ void SoundDevice::reopen_ended_stream() {
     start_null_clock();
 }
 
-SoundDevice::InUse SoundDevice::open_devices() const {
-    std::lock_guard lock(mutex_);
-    return open_;
-}
-
-bool SoundDevice::stream_open() const {
-    std::lock_guard lock(mutex_);
-    return pa_stream_ != nullptr;
-}
-
 bool SoundDevice::stream_active() const {
-    std::lock_guard lock(mutex_);
     SoundSystemUse system(false);
-    return pa_stream_ && Pa_IsStreamActive(static_cast<PaStream*>(pa_stream_)) == 1;
+    return stream_ && stream_->active();
+}
+
+bool SoundDevice::stalled() const {
+    std::lock_guard lock(mutex_);
+    return stalled_;
 }
 
 void SoundDevice::set_stalled(bool stalled) {

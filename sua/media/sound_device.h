@@ -1,4 +1,4 @@
-// What drives the bridge: a PortAudio duplex stream while the sound device is needed, otherwise a
+// What drives the bridge: PortAudio streams while the sound device is needed, otherwise a
 // null clock thread ticking every frame time, so calls, tones and recordings keep working. The
 // device is needed while a connection starts or ends at slot 0, or while it is held (the level
 // meters); a keeper thread opens it then and closes it, with the sound system, a few seconds
@@ -18,6 +18,7 @@
 
 #include "sua/media/conf_bridge.h"
 #include "sua/media/echo_canceller.h"
+#include "sua/media/sound_stream.h"
 #include "sua/media/sound_system.h"
 #include "sua/sua.h"
 
@@ -44,13 +45,10 @@ public:
     void close();
     // Keeps the device open while nothing is connected to it.
     void hold(bool held);
-    // The devices the bridge runs on, or would run on when next needed, defaults resolved to the
-    // device they stand for; -1 for a direction with none (the null clock, a device that went away).
+    // The devices the bridge runs on, or will run on once the keeper follows the choice or the
+    // device is next needed, defaults resolved to the device they stand for; -1 for a direction
+    // with none (the null clock, a device that went away or stalled). Never waits on the server.
     InUse in_use() const;
-
-    struct StreamLink;
-    // A stream's callback: false once the stream is cut off from its device.
-    static bool call_back(StreamLink* link, const int16_t* capture, int16_t* playback);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -72,15 +70,15 @@ private:
     void watch_stream(Progress& progress);
     void close_unused_stream();
     void stop_idle_sound_system(Clock::time_point unused_since);
-    std::optional<Clock::time_point> next_check(Clock::time_point unused_since) const;
+    std::optional<Clock::time_point> next_check(Clock::time_point unused_since, bool wanted) const;
     void leave_stream_behind(SoundSystemUse& system);
-    bool open_hardware(int capture_dev, int playback_dev);
+    void close_stream_left_behind_once_ended();
+    bool open_hardware(const InUse& asked);
     void close_stream();
-    bool stream_open() const;
     bool stream_active() const;
+    bool stalled() const;
     void set_stalled(bool stalled);
     void reopen_ended_stream();
-    InUse open_devices() const;
     void start_null_clock();
     void stop_null_clock();
     void run_null_clock();
@@ -89,16 +87,20 @@ private:
     unsigned ec_tail_ms_;
     std::unique_ptr<EchoCanceller> echo_;
     std::vector<int16_t> cleaned_;
-    // Guards the stream, the choice and what is open; the keeper alone opens and closes streams.
+    // Guards the choice and what the keeper tells of the device. Never held across a call into the
+    // sound system, which a stalled sound server can make wait for ever: the window asks under it.
     mutable std::mutex mutex_;
-    void* pa_stream_ = nullptr;
-    std::unique_ptr<StreamLink> link_;
-    InUse open_;
     InUse asked_;  // as open() was asked, -1 for a default
     bool null_only_ = false;
     bool held_ = false;
     bool lost_ = false;     // the chosen devices would not open: not tried again until next needed
     bool stalled_ = false;  // open, but no callback for seconds: the null clock stands in
+    // The keeper's alone (and close()'s once the keeper has ended): it alone opens and closes.
+    std::unique_ptr<SoundStream> stream_;
+    InUse open_;  // the devices of stream_
+    // A stalled stream its server would not let close; no other opens until it has ended, so that
+    // a server that never answers again costs one stream, not one for each use.
+    std::unique_ptr<SoundStream> left_behind_;
     std::atomic<bool> clock_running_{false};
     std::thread clock_;
     std::mutex keeper_mutex_;

@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include <optional>
 #include <string>
 
 #include "sua/media/sound_plugins.h"
@@ -18,19 +19,61 @@ std::chrono::steady_clock::time_point g_last_use;
 std::function<void()> g_start_listener;
 // Streams a stalled sound server would not let close: terminating would wait on them for ever.
 unsigned g_streams_left_behind = 0;
+// Never held across a call into the sound system.
+std::mutex g_listing_mutex;
+std::optional<SoundDeviceListing> g_listing;
+
+SoundDeviceListing list_devices() {
+    SoundDeviceListing listing;
+    const int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count && listing.devices.size() < MAX_SOUND_DEVICES; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        SndDevInfo entry;
+        if (info) {
+            entry.name = std::string(info->name ? info->name : "").substr(0, kMaxDeviceName);
+            entry.input_count = static_cast<unsigned>(info->maxInputChannels);
+            entry.output_count = static_cast<unsigned>(info->maxOutputChannels);
+            entry.default_samples_per_sec = static_cast<unsigned>(info->defaultSampleRate);
+        }
+        listing.devices.push_back(entry);
+    }
+    listing.default_capture = Pa_GetDefaultInputDevice();
+    listing.default_playback = Pa_GetDefaultOutputDevice();
+    return listing;
+}
 
 bool start_locked() {
     if (g_started) return true;
     StderrSilencer quiet;
     g_started = Pa_Initialize() == paNoError;
+    if (!g_started) return false;
     // The listing opened every device ALSA knows; none is open now.
-    if (g_started) release_unused_sound_plugins();
-    return g_started;
+    release_unused_sound_plugins();
+    SoundDeviceListing listing = list_devices();
+    std::lock_guard lock(g_listing_mutex);
+    g_listing = std::move(listing);
+    return true;
+}
+
+SoundDeviceListing cached_listing() {
+    std::lock_guard lock(g_listing_mutex);
+    return g_listing.value_or(SoundDeviceListing{});
+}
+
+bool listed() {
+    std::lock_guard lock(g_listing_mutex);
+    return g_listing.has_value();
 }
 
 }  // namespace
 
-SoundSystemUse::SoundSystemUse(bool start) : lock_(g_system_mutex) {
+SoundSystemUse::SoundSystemUse(bool start) : lock_(g_system_mutex) { begin(start); }
+
+SoundSystemUse::SoundSystemUse(std::try_to_lock_t) : lock_(g_system_mutex, std::try_to_lock) {
+    if (lock_) begin(true);
+}
+
+void SoundSystemUse::begin(bool start) {
     const bool was_started = g_started;
     started_ = start ? start_locked() : g_started;
     if (!started_) return;
@@ -60,22 +103,20 @@ void sound_system_stop() {
 
 void SoundSystemUse::keep_for_stream_left_behind() { ++g_streams_left_behind; }
 
-std::vector<SndDevInfo> list_sound_devices() {
-    std::vector<SndDevInfo> devices;
-    SoundSystemUse system;
-    if (!system) return devices;
-    int count = Pa_GetDeviceCount();
-    for (int i = 0; i < count && devices.size() < MAX_SOUND_DEVICES; ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (!info) continue;
-        SndDevInfo entry;
-        entry.name = std::string(info->name ? info->name : "").substr(0, kMaxDeviceName);
-        entry.input_count = static_cast<unsigned>(info->maxInputChannels);
-        entry.output_count = static_cast<unsigned>(info->maxOutputChannels);
-        entry.default_samples_per_sec = static_cast<unsigned>(info->defaultSampleRate);
-        devices.push_back(entry);
+void SoundSystemUse::release_stream_left_behind() { --g_streams_left_behind; }
+
+SoundDeviceListing list_sound_devices() {
+    if (listed()) {
+        SoundSystemUse system(std::try_to_lock);
+        return cached_listing();
     }
-    return devices;
+    SoundSystemUse system;
+    return cached_listing();
+}
+
+SoundDeviceListing last_sound_device_listing() {
+    if (listed()) return cached_listing();
+    return list_sound_devices();
 }
 
 }  // namespace sua::media

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,10 +25,12 @@
 #include "app/calling/ring_player.h"
 #include "app/store/system_settings.h"
 #include "sua/log.h"
+#include "sua/media/sound_stream.h"
 #include "sua/sua.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/calls/peer_process.h"
 #include "tests/sound/sound_server.h"
+#include "tests/sound/thread_wakeups.h"
 #include "uikit/combo.h"
 #include "uikit/messages.h"
 #include "uikit/progress.h"
@@ -192,6 +195,24 @@ TEST_F(SoundPhoneTest, TheFarEndIsHeardOnTheSpeakerAndHearsTheMicrophone) {
     ASSERT_TRUE(CallPeer(peer));
     EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
     EXPECT_NE(peer.wait_for("tone "), "") << "the far end hears the microphone";
+}
+
+// A sound thread that spins (poll() returning at once, again and again) costs a core for the
+// whole call; each thread that serves the device wakes about once per 20 ms frame played.
+TEST_F(SoundPhoneTest, TheSoundThreadsWakeAboutOncePerFrameOfACall) {
+    MicrophoneTone microphone(700);
+    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
+    ASSERT_NE(peer.port(), 0u);
+    ASSERT_TRUE(CallPeer(peer));
+    SpeakerRecorder speaker;
+    sound_test::ThreadWakeups wakeups("sound ");
+    const size_t frames = speaker.Take(3s).size() / (sound_test::kRate / 50);
+    ASSERT_GE(frames, 100u);
+    for (const char* thread : {sua::media::kCaptureThreadName, sua::media::kPlaybackThreadName}) {
+        SCOPED_TRACE(thread);
+        EXPECT_GT(wakeups.count(thread), 0u) << "the thread serves the device";
+        EXPECT_LE(wakeups.count(thread), 3 * frames);
+    }
 }
 
 TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
@@ -373,6 +394,16 @@ protected:
         ASSERT_TRUE(CallPeer(peer));
         EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
     }
+    struct ProcessResources {
+        size_t threads = 0;
+        size_t descriptors = 0;
+    };
+    static ProcessResources Resources() {
+        const auto entries = [](const char* folder) {
+            return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+        };
+        return {entries("/proc/self/task"), entries("/proc/self/fd")};
+    }
     static PeerProcess TonePeer() {
         return PeerProcess({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
     }
@@ -410,6 +441,75 @@ TEST_F(LoggedSoundTest, ACallEndedOnAStalledDeviceLeavesItsStreamBehindAndTheNex
     SpeakerRecorder speaker;
     PlayRing(true);
     EXPECT_GE(FramesOfTone(speaker.Take(kListen), {std::begin(kRingNotes), std::end(kRingNotes)}), kHeard);
+    PlayRing(false);
+}
+
+// However many uses meet a stalled server, the phone keeps at most one stream on it, and gives
+// back that stream's threads and descriptors once the server's devices move again.
+TEST_F(LoggedSoundTest, AStalledServerKeepsOneStreamOfThePhonesAtMostAndFreesItWhenItMovesAgain) {
+    const ProcessResources idle = Resources();
+    ASSERT_TRUE(sound_test::SuspendDevices());
+    for (int use = 0; use < 3; ++use) {
+        PlayRing(true);
+        PumpUntil([] { return false; }, 4s);  // long enough to stall
+        PlayRing(false);
+        PumpUntil([] { return false; }, 4s);  // long enough to close the stream
+    }
+    EXPECT_TRUE(Logged("is left open"));
+    const sound_test::ClientStreams streams = sound_test::StreamsOf(getpid());
+    EXPECT_LE(streams.playback, 1);
+    EXPECT_LE(streams.capture, 1);
+    ASSERT_TRUE(sound_test::ResumeDevices());
+    EXPECT_TRUE(PumpUntil([&] {
+        std::this_thread::sleep_for(100ms);
+        const ProcessResources now = Resources();
+        return now.threads <= idle.threads && now.descriptors <= idle.descriptors;
+    }, kSoundWait)) << "threads " << Resources().threads << " of " << idle.threads << ", descriptors "
+                    << Resources().descriptors << " of " << idle.descriptors;
+    EXPECT_FALSE(sound_test::IsClient(getpid()));
+}
+
+// Stops the sound server for the life of the object: the phone's calls into it wait meanwhile.
+class FrozenServer {
+public:
+    FrozenServer() : frozen_(sound_test::FreezeServer()) {}
+    ~FrozenServer() { Thaw(); }
+    explicit operator bool() const { return frozen_; }
+    void Thaw() {
+        if (frozen_) frozen_ = !sound_test::ThawServer();
+    }
+
+private:
+    bool frozen_;
+};
+
+// The device keeper may wait inside the sound server for as long as the server does; the window
+// asks about the device and chooses devices meanwhile, and sees its choice.
+TEST_F(LoggedSoundTest, TheVolumePanelAnswersWhileTheSoundServerIsFrozenUnderTheDevice) {
+    const int pulse = DeviceIndex("pulse");
+    ASSERT_NE(pulse, -1);
+    FrozenServer frozen;
+    ASSERT_TRUE(frozen);
+    PlayRing(true);  // the keeper opens the device and waits on the server
+    PumpUntil([] { return false; }, 500ms);
+    // Should the window wait on the keeper, the server goes on after a while, so the test ends.
+    std::atomic<bool> answered{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !answered; ++i) std::this_thread::sleep_for(100ms);
+        if (!answered) frozen.Thaw();
+    });
+    Click("volume");
+    Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}pulse{/f}"));
+    Combo("spk_list")->SelectItem(ComboRow("spk_list", "{f 3}pulse{/f}"));
+    const bool chosen = DevicesInUse(pulse, pulse);
+    Click("volume");
+    answered = true;
+    watchdog.join();
+    EXPECT_TRUE(frozen) << "the window waited for the sound server";
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(Combo("mic_list")->GetText(), "{f 3}pulse{/f}");
+    EXPECT_EQ(Combo("spk_list")->GetText(), "{f 3}pulse{/f}");
+    frozen.Thaw();
     PlayRing(false);
 }
 

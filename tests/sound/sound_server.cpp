@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -101,8 +102,27 @@ bool ResumeDevices() { return ServerScript("resume"); }
 
 bool EndStreams() { return ServerScript("end-streams"); }
 
+bool FreezeServer() { return ServerScript("freeze"); }
+
+bool ThawServer() { return ServerScript("thaw"); }
+
 bool IsClient(int pid) {
     return Shell("pactl list clients | grep -q 'application.process.id = \"" + std::to_string(pid) + "\"'");
+}
+
+ClientStreams StreamsOf(int pid) {
+    const auto count = [pid](const char* kind) {
+        const std::string command = std::string("pactl list ") + kind +
+                                    " 2>/dev/null | grep -c 'application.process.id = \"" + std::to_string(pid) +
+                                    "\"'";
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) return -1;
+        int streams = -1;
+        if (std::fscanf(out, "%d", &streams) != 1) streams = -1;
+        pclose(out);
+        return streams;
+    };
+    return {count("sink-inputs"), count("source-outputs")};
 }
 
 bool KillServer() {

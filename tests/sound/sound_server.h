@@ -61,10 +61,19 @@ bool SuspendDevices();
 bool ResumeDevices();
 // Ends every stream of the server's clients, as a server that drops a client it finds too slow.
 bool EndStreams();
-// Kills the server by its process id, and starts it again.
+// Stops the server's process and lets it go on: a server that answers nobody meanwhile.
+bool FreezeServer();
+bool ThawServer();
 // Whether the process holds a connection to the server.
 bool IsClient(int pid);
+// The process's playback and capture streams on the server.
+struct ClientStreams {
+    int playback = 0;
+    int capture = 0;
+};
+ClientStreams StreamsOf(int pid);
 
+// Kills the server by its process id, and starts it again.
 bool KillServer();
 bool RestartServer();
 

@@ -7,6 +7,8 @@
 #   sound_server.sh suspend FOLDER stops its devices' clocks, streams left open
 #   sound_server.sh resume FOLDER  starts them again
 #   sound_server.sh end-streams FOLDER  ends every client's stream, devices left as they are
+#   sound_server.sh freeze FOLDER  stops the server's process, which then answers nobody
+#   sound_server.sh thaw FOLDER    lets it go on
 # Its speaker is a null sink ("speaker", heard through "speaker.monitor"). Its microphone is the
 # monitor of a second null sink, "microphone": silence, until a test plays into that sink. A
 # silent stream plays into it all the time, so that it delivers sound at once like a real
@@ -118,6 +120,8 @@ end_streams() {
   start_microphone_feed
 }
 
+signal_server() { kill "-$1" "$(cat "$folder/pid")"; }
+
 case $action in
   start) start_server ;;
   stop) stop_server ;;
@@ -126,5 +130,7 @@ case $action in
   suspend) suspend_sinks 1 ;;
   resume) suspend_sinks 0 ;;
   end-streams) end_streams ;;
-  *) echo "usage: $0 start|stop|unplug|plug|suspend|resume|end-streams FOLDER" >&2; exit 2 ;;
+  freeze) signal_server STOP ;;
+  thaw) signal_server CONT ;;
+  *) echo "usage: $0 start|stop|unplug|plug|suspend|resume|end-streams|freeze|thaw FOLDER" >&2; exit 2 ;;
 esac

@@ -1,5 +1,6 @@
 #include "tests/app/audio/audio_phone_fixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,9 +17,15 @@ public:
     unsigned samples_per_frame() const override { return 320; }
     bool get_frame(int16_t* samples) override {
         for (unsigned i = 0; i < samples_per_frame(); ++i) samples[i] = (i / 8) % 2 ? 1000 : -1000;
+        ++frames_;
         return true;
     }
     void put_frame(const int16_t*) override {}
+    // The bridge asks once a frame time.
+    unsigned frames() const { return frames_; }
+
+private:
+    std::atomic<unsigned> frames_{0};
 };
 
 void AudioPhoneTest::SetUp() {
@@ -73,17 +80,19 @@ void AudioPhoneTest::PlaySteadyTone() {
     ASSERT_EQ(sua::conf_connect(tone_slot_, 0), sua::SUCCESS);
 }
 
+// A frame begun after the gains changed has been mixed once the tone was asked for two more: a
+// busy machine may run no frame at all for a while, so the frames are counted, not waited for.
 unsigned AudioPhoneTest::SettledSpeakerLevel() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    unsigned last = ~0u;
-    while (std::chrono::steady_clock::now() < until) {
-        // Longer than one frame of the bridge, so two equal readings span a new frame.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        unsigned level = 0;
-        sua::conf_get_signal_level(0, &level, nullptr);
-        if (level == last && level != 0) return level;
-        last = level;
+    const unsigned asked = tone_->frames();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tone_->frames() < asked + 2) {
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "the bridge mixed no frame";
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ADD_FAILURE() << "the speaker level did not settle";
-    return 0;
+    unsigned level = 0;
+    sua::conf_get_signal_level(0, &level, nullptr);
+    return level;
 }
