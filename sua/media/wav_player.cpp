@@ -1,10 +1,11 @@
 #include "sua/media/wav_player.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/regular_file.h"
 #include "sua/media/riff_check.h"
 
 namespace sua::media {
@@ -15,14 +16,17 @@ constexpr uint64_t kMaxFileBytes = 64ull << 20;
 constexpr unsigned kMinRate = 1000;
 constexpr unsigned kMaxRate = 192000;
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    auto size = static_cast<uint64_t>(in.tellg());
-    if (size > kMaxFileBytes) return false;
-    in.seekg(0);
-    bytes->resize(size);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size)));
+bool read_whole_file(int fd, std::vector<uint8_t>* bytes) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || static_cast<uint64_t>(status.st_size) > kMaxFileBytes) return false;
+    bytes->resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
 }
 
 bool is_pcm_subtype(int format) {
@@ -39,12 +43,21 @@ bool is_pcm_subtype(int format) {
 }  // namespace
 
 Status WavPlayer::open(const std::string& path, std::unique_ptr<WavPlayer>* player) {
+    // One descriptor for the check and the decoder: whatever stands at the name, a FIFO or a
+    // device included, is never waited on, nor swapped in between.
+    std::string why;
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, 0, &why);
+    if (fd < 0) return E_INVALID_ARG;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || !riff_pcm_complete(bytes.data(), bytes.size(), bytes.size()))
-        return E_INVALID_ARG;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return E_INVALID_ARG;
+    SNDFILE* file = nullptr;
+    if (read_whole_file(fd, &bytes) && riff_pcm_complete(bytes.data(), bytes.size(), bytes.size()) &&
+        lseek(fd, 0, SEEK_SET) == 0)
+        file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        close(fd);
+        return E_INVALID_ARG;
+    }
     bool usable = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && is_pcm_subtype(info.format) &&
                   info.channels > 0 && info.frames > 0 && info.samplerate >= static_cast<int>(kMinRate) &&
                   info.samplerate <= static_cast<int>(kMaxRate);
@@ -54,6 +67,7 @@ Status WavPlayer::open(const std::string& path, std::unique_ptr<WavPlayer>* play
         usable = sf_readf_short(file, interleaved.data(), info.frames) == info.frames;
     }
     sf_close(file);
+    close(fd);
     if (!usable) return E_INVALID_ARG;
     std::vector<int16_t> mono(static_cast<size_t>(info.frames));
     for (size_t frame = 0; frame < mono.size(); ++frame) {

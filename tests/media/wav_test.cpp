@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -104,9 +105,11 @@ TEST_F(WavFiles, PlayerRefusesWhatIsNoCompletePcmWav) {
     write_wav(path("float.wav"), 8000, 1, SF_FORMAT_FLOAT, tone);
     write_wav(path("empty.wav"), 8000, 1, SF_FORMAT_PCM_16, {});
     std::ofstream(path("text.wav")) << "this is not a sound file at all, only words";
+    ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);  // nobody writes: reading it would wait for ever
+    fs::create_directory(path("folder.wav"));
     std::unique_ptr<WavPlayer> player;
     EXPECT_EQ(WavPlayer::open(path("good.wav"), &player), SUCCESS);
-    for (const char* name : {"cut.wav", "float.wav", "empty.wav", "text.wav", "missing.wav"})
+    for (const char* name : {"cut.wav", "float.wav", "empty.wav", "text.wav", "missing.wav", "fifo.wav", "folder.wav"})
         EXPECT_EQ(WavPlayer::open(path(name), &player), E_INVALID_ARG) << name;
 }
 
