@@ -2,6 +2,7 @@
 // picks, RTP from rtp_port, the null sound device and one account.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "sua/sua.h"
@@ -14,6 +15,7 @@ public:
         sua::create();
         sua::Config config;
         sua::config_default(&config);
+        config.cb.on_incoming_call = [this](sua::AccId, sua::CallId call) { last_incoming_call = call; };
         sua::LoggingConfig logging;
         sua::logging_config_default(&logging);
         logging.level = 0;
@@ -41,6 +43,8 @@ public:
 
     unsigned port = 0;
     sua::AccId acc = sua::INVALID_ID;
+    // Call ids carry a generation: the id of the call that came in last, as the engine told it.
+    std::atomic<sua::CallId> last_incoming_call{sua::INVALID_ID};
 };
 
 }  // namespace bench

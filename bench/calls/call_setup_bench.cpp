@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/loopback_engine.h"
@@ -25,14 +26,31 @@ public:
     Engine() : LoopbackEngine(kRtpPort) {}
 };
 
-// Hands one datagram to the receive path as the worker would; returns the seconds it took.
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Hands one datagram to the receive path on the worker, the engine's one owner thread;
+// returns the seconds the receive path took there.
 double receive(const std::string& datagram, unsigned from_port) {
     std::vector<char> buffer(datagram.begin(), datagram.end());
     buffer.push_back('\0');
-    const auto start = Clock::now();
-    sua::sip::Endpoint::instance().handle_datagram(buffer.data(), datagram.size(),
-                                                    {"127.0.0.1", from_port});
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = 0;
+    sua::sip::Endpoint& endpoint = sua::sip::Endpoint::instance();
+    endpoint.run_on_worker([&] {
+        const auto start = Clock::now();
+        endpoint.handle_datagram(buffer.data(), datagram.size(), {"127.0.0.1", from_port});
+        seconds = seconds_since(start);
+    });
+    return seconds;
+}
+
+// The call an INVITE made, once the engine has told of it; INVALID_ID when it told of none.
+sua::CallId call_made_after(const Engine& engine, sua::CallId before) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (engine.last_incoming_call == before && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    return engine.last_incoming_call == before ? sua::INVALID_ID : engine.last_incoming_call.load();
 }
 
 std::string stray_ringing(const SipPeer& peer, long serial) {
@@ -75,15 +93,17 @@ void BM_InviteReceivedTo200Sent(benchmark::State& state) {
     for (auto _ : state) {
         ++serial;
         reference += receive(stray_ringing(peer, serial), peer.port());
+        const sua::CallId before = engine.last_incoming_call;
+        setup += receive(invite(engine, peer, serial), peer.port());
+        const sua::CallId call = call_made_after(engine, before);
         const auto start = Clock::now();
-        receive(invite(engine, peer, serial), peer.port());
-        const sua::Status answered = sua::call_answer(0, 200);
-        setup += std::chrono::duration<double>(Clock::now() - start).count();
+        const sua::Status answered = sua::call_answer(call, 200);
+        setup += seconds_since(start);
         if (answered != sua::SUCCESS) {
-            state.SkipWithError("the INVITE did not make call 0");
+            state.SkipWithError("the INVITE made no call to answer");
             break;
         }
-        sua::call_hangup(0, 0);
+        sua::call_hangup(call, 0);
         answer_bye(peer);
         drain(peer);
     }
