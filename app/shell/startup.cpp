@@ -34,11 +34,12 @@ constexpr std::uint8_t kWindowAlpha = 240;
 const char* LayoutForLanguage(int lang) { return lang == 0 ? "duilib.xml" : "duilib_en.xml"; }
 
 // The engine's shut-down ends the calls still up, and their last reports are no longer
-// handled then: each call's history row takes its length here.
+// handled then: each line's call takes its length into its history row here. (Engine call
+// ids carry a generation, so the lines are the list of calls, not the numbers 0..n.)
 void FinishHistoryOfOpenCalls() {
-    for (sua::CallId call = 0; call < static_cast<sua::CallId>(sua::MAX_CALLS_LIMIT); ++call) {
+    for (const sua::CallId call : g_lineCallIds) {
         sua::CallInfo info;
-        if (!sua::call_is_active(call) || sua::call_get_info(call, &info) != sua::SUCCESS) continue;
+        if (call == -1 || sua::call_get_info(call, &info) != sua::SUCCESS) continue;
         FinishHistoryRow(sua::call_get_user_data(call), info.connect_duration);
     }
 }
