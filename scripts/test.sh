@@ -22,4 +22,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p artifacts
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${skip[@]}"
+if ! ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${skip[@]}"; then
+  # The failed checks again, after the logs that would bury them.
+  grep -h -B1 -A6 -E ': Failure$|^\[  FAILED  \]' "$dir/Testing/Temporary/LastTest.log" | tail -n 120 >&2 || true
+  exit 1
+fi
