@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@ using namespace app;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using sound_test::FramesOfTone;
+using sound_test::FramesOfToneHeard;
 using sound_test::MicrophoneTone;
 using sound_test::RecordSpeaker;
 using sound_test::SpeakerRecorder;
@@ -55,6 +57,8 @@ constexpr std::chrono::seconds kSoundWait(15);
 // machine's sound server.
 constexpr auto kListen = 1500ms;
 constexpr int kHeard = 10;
+// How long a device that comes back may take to be heard again.
+constexpr std::chrono::seconds kReturnWait(6);
 constexpr double kRingNotes[] = {1046.50, 1318.51, 1567.98, 2093.00};
 
 class SoundPhoneTest : public PhoneTest {
@@ -379,7 +383,15 @@ protected:
     }
     void TearDown() override {
         sua::set_log_sink(nullptr);
+        if (HasFailure()) PrintDeviceLog();
         SoundPhoneTest::TearDown();
+    }
+
+    // What the device went through, for a failure seen only on a busy machine.
+    void PrintDeviceLog() {
+        std::lock_guard lock(lines_mutex_);
+        for (const std::string& line : lines_)
+            if (line.find("sound") != std::string::npos) std::printf("device log: %s\n", line.c_str());
     }
 
     bool Logged(const char* words) {
@@ -392,7 +404,7 @@ protected:
     void CallToneHeard(PeerProcess& peer) {
         ASSERT_NE(peer.port(), 0u);
         ASSERT_TRUE(CallPeer(peer));
-        EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+        EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
     }
     struct ProcessResources {
         size_t threads = 0;
@@ -424,7 +436,7 @@ TEST_F(LoggedSoundTest, ACallGoesOnThroughAStalledDeviceWhichIsHeardWhenItMovesA
     ASSERT_TRUE(sound_test::ResumeDevices());
     EXPECT_TRUE(PumpUntil([&] { return Logged("calls back again"); }, 10s));
     EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
-    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
     EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
 }
 
@@ -519,7 +531,7 @@ TEST_F(LoggedSoundTest, AStreamTheServerEndsIsOpenedAgainOnTheSameDevices) {
     ASSERT_TRUE(sound_test::EndStreams());
     EXPECT_TRUE(PumpUntil([&] { return Logged("ended by itself and is open again"); }, 10s));
     EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
-    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
     EXPECT_FALSE(Logged("goes on on its own clock"));
 }
 
@@ -557,7 +569,7 @@ TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain)
     Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}default{/f}"));
     Combo("spk_list")->SelectItem(ComboRow("spk_list", "{f 3}default{/f}"));
     EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
-    EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), {1000}), kHeard);
+    EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,

@@ -63,6 +63,15 @@ int FramesOfTone(const std::vector<int16_t>& samples, const std::vector<double>&
     return frames;
 }
 
+int FramesOfToneHeard(const std::vector<double>& hz, int wanted, std::chrono::seconds within) {
+    SpeakerRecorder speaker;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int heard = 0;
+    while (heard < wanted && std::chrono::steady_clock::now() < deadline)
+        heard += FramesOfTone(speaker.Take(std::chrono::milliseconds(500)), hz);
+    return heard;
+}
+
 MicrophoneTone::MicrophoneTone(double hz)
     : player_(std::make_unique<ChildProcess>(StreamArgs("pacat", "microphone"), ChildProcess::Pipe::kToChild)) {
     // A player that ended early must fail the write, not end the test.

@@ -37,6 +37,9 @@ std::vector<int16_t> RecordSpeaker(std::chrono::milliseconds length);
 
 // 20 ms frames of `samples` whose sound lies at least 70 % at the given frequencies together.
 int FramesOfTone(const std::vector<int16_t>& samples, const std::vector<double>& hz);
+// Listens to the speaker until it has played `wanted` frames of the tone or `within` has passed: a
+// device that opens again takes its sound server a moment, longer on a busy machine. The frames heard.
+int FramesOfToneHeard(const std::vector<double>& hz, int wanted, std::chrono::seconds within);
 
 // A sine played into the microphone for the object's life.
 class MicrophoneTone {
