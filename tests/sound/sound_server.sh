@@ -76,7 +76,7 @@ wait_for_devices() {
       start_microphone_feed
       return 0
     fi
-    kill -0 "$(cat "$folder/pid")" 2>/dev/null || break
+    kill -0 "$(cat "$folder/pid" 2>/dev/null)" 2>/dev/null || break
     sleep 0.1
   done
   echo "the sound server ($server) did not start; its log:" >&2

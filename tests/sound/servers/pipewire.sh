@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # A PipeWire graph with its session manager (wireplumber) and its pulse server, sourced by
 # sound_server.sh: they run on a bus of their own (dbus-run-session), with the folder as their
 # home and runtime folder, and look at none of the machine's sound, camera or Bluetooth devices,
@@ -5,12 +6,13 @@
 
 pipewire_programs=(pipewire wireplumber pipewire-pulse dbus-run-session)
 
-# What the session runs: the graph, then, once it listens, the others; it ends with the last.
+# What the session runs: the graph, then, once it listens, the others; it ends with the last,
+# or at once with a graph that did not start.
 pipewire_session='
   folder=$1
   pipewire & echo $! > "$folder/pipewire.pid"
-  for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+  until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
+    kill -0 "$(cat "$folder/pipewire.pid")" 2>/dev/null || exit 1
     sleep 0.1
   done
   wireplumber & echo $! > "$folder/wireplumber.pid"

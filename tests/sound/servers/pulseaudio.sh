@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # A PulseAudio daemon, sourced by sound_server.sh: its start, stop, and the controls that need
 # the daemon itself rather than its clients' protocol.
 
