@@ -9,7 +9,7 @@ packages=(
   libosip2-dev libbcg729-dev portaudio19-dev libasound2-dev libspeexdsp-dev libsndfile1-dev
   libsqlite3-dev sqlite3 libgtk-3-dev libcairo2-dev libzip-dev zlib1g-dev libstb-dev
   sip-tester xvfb x11-apps imagemagick xdotool
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse wireplumber dbus-daemon
   fonts-dejavu-core fonts-wqy-zenhei fonts-liberation2
 )
 

@@ -1,7 +1,7 @@
-// The phone on a real sound server (a private PulseAudio with null devices, reached through
-// PortAudio and ALSA's pulse plugin): the server's devices in the volume panel, a call heard
-// on the speaker and fed from the microphone, ring and key tones, the loop test, the meters,
-// a recording, and a device that goes away in the middle of a call.
+// The phone on a real sound server (a private PulseAudio, or a PipeWire with its pulse server, with
+// null devices, reached through PortAudio and ALSA's pulse plugin): the server's devices in the
+// volume panel, a call heard on the speaker and fed from the microphone, ring and key tones, the
+// loop test, the meters, a recording, and a device that goes away in the middle of a call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -554,6 +554,8 @@ private:
 };
 
 TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain) {
+    if (GetParam().lose == sound_test::UnplugDevices && sound_test::WhyUnplugKeepsStreams())
+        GTEST_SKIP() << sound_test::WhyUnplugKeepsStreams();
     PeerProcess peer = TonePeer();
     CallToneHeard(peer);
     ASSERT_TRUE(Lose());

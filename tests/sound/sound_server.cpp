@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <string_view>
 
 #include "tests/media/audio_probe.h"
 #include "tests/sound/child_process.h"
@@ -93,8 +94,14 @@ MicrophoneTone::~MicrophoneTone() {
 
 namespace {
 
+// The server's folder, which ctest hands each run of the tests.
+std::string ServerFolder() {
+    const char* folder = std::getenv("SOUND_SERVER_DIR");
+    return folder ? folder : "";
+}
+
 bool ServerScript(const char* action) {
-    return Shell(std::string("bash ") + SOUND_SERVER_SCRIPT + " " + action + " " + SOUND_SERVER_DIR);
+    return Shell(std::string("bash ") + SOUND_SERVER_SCRIPT + " " + action + " " + ServerFolder());
 }
 
 bool ServerAnswers() { return Shell("pactl info"); }
@@ -104,6 +111,13 @@ bool ServerAnswers() { return Shell("pactl info"); }
 bool UnplugDevices() { return ServerScript("unplug"); }
 
 bool PlugDevices() { return ServerScript("plug"); }
+
+const char* WhyUnplugKeepsStreams() {
+    const char* server = std::getenv("SOUND_SERVER");
+    if (!server || std::string_view(server) != "pipewire") return nullptr;
+    return "PipeWire moves the streams of a sink that goes away onto another sink (its pulse server "
+           "keeps a null sink for that), or leaves them waiting for one: it never ends them";
+}
 
 bool SuspendDevices() { return ServerScript("suspend"); }
 
@@ -135,7 +149,7 @@ ClientStreams StreamsOf(int pid) {
 }
 
 bool KillServer() {
-    const std::string pid_file = std::string(SOUND_SERVER_DIR) + "/pid";
+    const std::string pid_file = ServerFolder() + "/pid";
     std::ifstream in(pid_file);
     pid_t pid = 0;
     if (!(in >> pid) || pid <= 0 || kill(pid, SIGKILL) != 0) return false;

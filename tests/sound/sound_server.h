@@ -58,6 +58,8 @@ private:
 // Takes the server's devices away and gives them back, as a headset unplugged and plugged in.
 bool UnplugDevices();
 bool PlugDevices();
+// Why the streams on the server's devices outlive the devices, nullptr where they end with them.
+const char* WhyUnplugKeepsStreams();
 // Suspends the server's devices and wakes them again: their streams stay open but stop moving,
 // as on a machine too busy to feed its sound server.
 bool SuspendDevices();

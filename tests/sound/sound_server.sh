@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# A private PulseAudio server for the sound tests, in a folder of its own:
+# A private sound server for the sound tests, in a folder of its own: PulseAudio, or with
+# SOUND_SERVER=pipewire a PipeWire with its pulse server (servers/KIND.sh).
 #   sound_server.sh start FOLDER   starts it and waits until it answers
-#   sound_server.sh stop FOLDER    stops it by its process id
+#   sound_server.sh stop FOLDER    stops it by its process ids
 #   sound_server.sh unplug FOLDER  takes its devices away, as an unplugged headset
 #   sound_server.sh plug FOLDER    gives them back
 #   sound_server.sh suspend FOLDER stops its devices' clocks, streams left open
 #   sound_server.sh resume FOLDER  starts them again
 #   sound_server.sh end-streams FOLDER  ends every client's stream, devices left as they are
-#   sound_server.sh freeze FOLDER  stops the server's process, which then answers nobody
-#   sound_server.sh thaw FOLDER    lets it go on
+#   sound_server.sh freeze FOLDER  stops the server's processes, which then answer nobody
+#   sound_server.sh thaw FOLDER    lets them go on
 # Its speaker is a null sink ("speaker", heard through "speaker.monitor"). Its microphone is the
 # monitor of a second null sink, "microphone": silence, until a test plays into that sink. A
 # silent stream plays into it all the time, so that it delivers sound at once like a real
 # microphone (a null sink nobody plays into hands its monitor seconds of sound at a time).
-# Clients find it through FOLDER/client.env.
+# Clients find it through FOLDER/client.env; FOLDER/pid holds the process they talk to.
 set -euo pipefail
 
 action=${1:?start or stop}
 folder=${2:?folder}
+server=${SOUND_SERVER:-pulseaudio}
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
 runtime=$folder/runtime
@@ -32,6 +34,14 @@ device_commands() {
 
 client() { env $(cat "$folder/client.env") "$@"; }
 
+write_client_settings() {
+  printf 'autospawn = no\n' > "$folder/client.conf"
+  cat > "$folder/client.env" <<ENV
+PULSE_SERVER=unix:$runtime/pulse/native
+PULSE_CLIENTCONFIG=$folder/client.conf
+ENV
+}
+
 start_microphone_feed() {
   client pacat --device=microphone --rate=16000 --channels=1 --format=s16le --latency-msec=20 \
     </dev/zero >/dev/null 2>&1 &
@@ -44,12 +54,12 @@ stop_microphone_feed() {
   rm -f "$folder/feed.pid"
 }
 
-stop_server() {
-  stop_microphone_feed
-  [ -f "$folder/pid" ] || return 0
+# Ends the process whose id the file holds, if it runs, and removes the file.
+end_process_of() {
+  [ -f "$1" ] || return 0
   local pid
-  pid=$(cat "$folder/pid")
-  rm -f "$folder/pid"
+  pid=$(cat "$1")
+  rm -f "$1"
   kill "$pid" 2>/dev/null || return 0
   for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || return 0
@@ -58,35 +68,18 @@ stop_server() {
   kill -KILL "$pid" 2>/dev/null || true
 }
 
-start_server() {
-  command -v pulseaudio >/dev/null || { echo "pulseaudio is not installed" >&2; exit 1; }
-  stop_server
-  mkdir -p "$runtime/pulse" "$folder/home"
-  chmod 700 "$runtime" "$runtime/pulse"
-  cat > "$folder/server.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1 socket=$runtime/pulse/native
-load-module module-cli-protocol-unix socket=$runtime/pulse/cli
-$(device_commands)
-PA
-  printf 'autospawn = no\n' > "$folder/client.conf"
-  cat > "$folder/client.env" <<ENV
-PULSE_SERVER=unix:$runtime/pulse/native
-PULSE_CLIENTCONFIG=$folder/client.conf
-ENV
-  # A root user gets a warning, not a refusal: the server runs per user, never system-wide.
-  env -u PULSE_SERVER HOME="$folder/home" XDG_RUNTIME_DIR="$runtime" PULSE_RUNTIME_PATH="$runtime/pulse" \
-    pulseaudio -n -F "$folder/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=yes \
-    --disallow-module-loading=no --log-target=file:"$folder/server.log" </dev/null >/dev/null 2>&1 &
-  echo $! > "$folder/pid"
+# Waits until the server offers the microphone, then feeds it; a server that does not start
+# leaves its log behind and fails the start.
+wait_for_devices() {
   for _ in $(seq 100); do
     if client pactl list short sources 2>/dev/null | grep -q $'\tmicrophone.monitor\t'; then
       start_microphone_feed
       return 0
     fi
-    kill -0 "$(cat "$folder/pid")" 2>/dev/null || break
+    kill -0 "$(cat "$folder/pid" 2>/dev/null)" 2>/dev/null || break
     sleep 0.1
   done
-  echo "the sound server did not start; its log:" >&2
+  echo "the sound server ($server) did not start; its log:" >&2
   cat "$folder/server.log" >&2 || true
   stop_server
   exit 1
@@ -95,32 +88,24 @@ ENV
 # Both null sinks go: with one left the server would move the phone's streams onto it.
 unplug() { client pactl unload-module module-null-sink; }
 
-plug() {
+load_devices() {
   device_commands | while read -r command; do
     # shellcheck disable=SC2086
     client pactl $command >/dev/null
   done
+}
+
+plug() {
+  load_devices
   stop_microphone_feed
   start_microphone_feed
 }
 
-# Both sinks, so the monitor the phone hears as its microphone stops too.
-suspend_sinks() {
-  for sink in speaker microphone; do client pactl suspend-sink "$sink" "$1"; done
-}
-
-end_streams() {
-  local kind id
-  stop_microphone_feed
-  for kind in sink-input source-output; do
-    for id in $(client pactl list short "${kind}s" | cut -f1); do
-      PULSE_RUNTIME_PATH="$runtime/pulse" pacmd "kill-$kind" "$id" >/dev/null
-    done
-  done
-  start_microphone_feed
-}
-
-signal_server() { kill "-$1" "$(cat "$folder/pid")"; }
+# Each server's own start_server, stop_server, suspend_sinks 1|0, end_streams and signal_server.
+case $server in
+  pulseaudio|pipewire) source "$(dirname "$0")/servers/$server.sh" ;;
+  *) echo "unknown sound server: $server (pulseaudio or pipewire)" >&2; exit 2 ;;
+esac
 
 case $action in
   start) start_server ;;
