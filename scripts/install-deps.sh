@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the phone need.
+# Installs the Debian packages that building and running the phone need, and with "test" also
+# what its tests and benchmarks drive: peers, a virtual display and sound servers of their own.
+# A desktop that only runs the phone keeps the sound server it has.
 # Packages already present are skipped, so a second run is quick.
+#   scripts/install-deps.sh [test]
 set -euo pipefail
 
 packages=(
@@ -8,10 +11,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libosip2-dev libbcg729-dev portaudio19-dev libasound2-dev libspeexdsp-dev libsndfile1-dev
   libsqlite3-dev sqlite3 libgtk-3-dev libcairo2-dev libzip-dev zlib1g-dev libstb-dev
-  sip-tester xvfb x11-apps imagemagick xdotool
-  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse wireplumber dbus-daemon
-  fonts-dejavu-core fonts-wqy-zenhei fonts-liberation2
+  libasound2-plugins fonts-dejavu-core fonts-wqy-zenhei fonts-liberation2
 )
+if [ "${1:-}" = test ]; then
+  packages+=(sip-tester xvfb x11-apps imagemagick xdotool
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 flavour=${1:-default}
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 bash scripts/build.sh "$flavour"
 dir=build
 skip=()
