@@ -4,17 +4,15 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <vector>
 
+#include "sua/media/capture_queue.h"
 #include "sua/thread_start.h"
 
 namespace sua::media {
 namespace {
-
-// Captured frames waiting for the playback side: a few, so that the two devices' callbacks may
-// take turns unevenly; beyond that the oldest goes, or the microphone would lag more and more.
-constexpr unsigned kMaxQueuedFrames = 4;
 
 PaStream* pa(void* stream) { return static_cast<PaStream*>(stream); }
 
@@ -33,65 +31,84 @@ void prepare_callback_thread(const char* name) {
 // What the callbacks reach. A stream left behind keeps its link, cut off, since it may still
 // call back after its device is gone.
 struct SoundStream::Link {
+    Link(FrameHandler handler, unsigned clock_rate, unsigned samples)
+        : on_frame(std::move(handler)),
+          frame_time(std::chrono::microseconds(1'000'000ull * samples / clock_rate)),
+          frame_samples(samples),
+          captures(samples, frame_time) {}
+
     std::mutex mutex;
+    std::condition_variable captured_one;
     FrameHandler on_frame;  // empty once cut off
+    CaptureQueue::Clock::duration frame_time;
+    unsigned frame_samples;
     bool has_capture = false;
     bool has_playback = false;
     // The frames start with the first captured, as on a duplex stream: what is played before
     // would not be heard back by the microphone, nor its answer by the far end.
     bool captured = false;
-    unsigned frame_samples = 0;
-    std::vector<int16_t> queued;  // kMaxQueuedFrames frames, oldest at `first`
-    unsigned first = 0;
-    unsigned count = 0;
-    std::vector<int16_t> taken;
-
-    void queue(const int16_t* frame) {
-        if (count == kMaxQueuedFrames) {
-            first = (first + 1) % kMaxQueuedFrames;
-            --count;
-        }
-        std::copy_n(frame, frame_samples, &queued[((first + count) % kMaxQueuedFrames) * frame_samples]);
-        ++count;
-    }
-    const int16_t* take() {
-        if (count == 0) return nullptr;
-        std::copy_n(&queued[first * frame_samples], frame_samples, taken.data());
-        first = (first + 1) % kMaxQueuedFrames;
-        --count;
-        return taken.data();
-    }
+    CaptureQueue captures;
 };
 
 namespace {
+
+using Clock = CaptureQueue::Clock;
 
 int capture_callback(const void* input, void*, unsigned long, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
                      void* user) {
     prepare_callback_thread(kCaptureThreadName);
     auto* link = static_cast<SoundStream::Link*>(user);
-    std::lock_guard lock(link->mutex);
-    if (!link->on_frame) return paAbort;
-    const auto* frame = static_cast<const int16_t*>(input);
-    link->captured = true;
-    if (link->has_playback) {
-        link->queue(frame);
-    } else {
-        link->on_frame(frame, nullptr);
+    {
+        std::lock_guard lock(link->mutex);
+        if (!link->on_frame) return paAbort;
+        const auto* frame = static_cast<const int16_t*>(input);
+        link->captured = true;
+        if (!link->has_playback) {
+            link->on_frame(frame, nullptr);
+            return paContinue;
+        }
+        link->captures.push(frame, Clock::now());
     }
+    link->captured_one.notify_one();
     return paContinue;
 }
 
-int playback_callback(const void*, void* output, unsigned long, const PaStreamCallbackTimeInfo*,
+// How long the playback side may wait for a capture about to come: never more than three
+// quarters of a frame, and never into the last half frame the speaker has queued.
+Clock::duration capture_wait_limit(const SoundStream::Link& link, const PaStreamCallbackTimeInfo* time) {
+    const auto queued = std::chrono::duration<double>(time->outputBufferDacTime - time->currentTime);
+    const auto spare = std::chrono::duration_cast<Clock::duration>(queued) - link.frame_time / 2;
+    return std::clamp(spare, Clock::duration::zero(), link.frame_time * 3 / 4);
+}
+
+// A capture that just missed this frame would wait a whole frame time for the next: the frame
+// waits for it instead, as a full-duplex stream's would, while the speaker has sound queued.
+void wait_for_capture_about_to_come(SoundStream::Link& link, std::unique_lock<std::mutex>& lock,
+                                    const PaStreamCallbackTimeInfo* time) {
+    const Clock::time_point now = Clock::now();
+    if (!link.captures.stale(now)) return;
+    const unsigned long pushes = link.captures.pushes();
+    // What stood before the frame just come is a frame time behind it.
+    if (link.captured_one.wait_until(lock, now + capture_wait_limit(link, time),
+                                     [&] { return link.captures.pushes() != pushes || !link.on_frame; }))
+        link.captures.keep_newest();
+}
+
+int playback_callback(const void*, void* output, unsigned long, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags, void* user) {
     prepare_callback_thread(kPlaybackThreadName);
     auto* link = static_cast<SoundStream::Link*>(user);
-    std::lock_guard lock(link->mutex);
+    std::unique_lock lock(link->mutex);
     if (!link->on_frame) return paAbort;
     auto* frame = static_cast<int16_t*>(output);
-    if (link->has_capture && !link->captured) {
+    if (!link->has_capture) {
+        link->on_frame(nullptr, frame);
+    } else if (!link->captured) {
         std::fill_n(frame, link->frame_samples, int16_t{0});
     } else {
-        link->on_frame(link->take(), frame);
+        wait_for_capture_about_to_come(*link, lock, time);
+        if (!link->on_frame) return paAbort;
+        link->on_frame(link->captures.take(), frame);
     }
     return paContinue;
 }
@@ -115,14 +132,9 @@ bool running(void* stream) { return stream && Pa_IsStreamActive(pa(stream)) == 1
 std::unique_ptr<SoundStream> SoundStream::open(int capture_dev, int playback_dev, unsigned clock_rate,
                                                unsigned frame_samples, FrameHandler on_frame) {
     std::unique_ptr<SoundStream> stream(new SoundStream);
-    stream->link_ = std::make_unique<Link>();
-    Link& link = *stream->link_;
-    link.on_frame = std::move(on_frame);
-    link.has_capture = capture_dev >= 0;
-    link.has_playback = playback_dev >= 0;
-    link.frame_samples = frame_samples;
-    link.queued.resize(kMaxQueuedFrames * frame_samples);
-    link.taken.resize(frame_samples);
+    stream->link_ = std::make_unique<Link>(std::move(on_frame), clock_rate, frame_samples);
+    stream->link_->has_capture = capture_dev >= 0;
+    stream->link_->has_playback = playback_dev >= 0;
     if (!stream->start(capture_dev, playback_dev, clock_rate, frame_samples)) return nullptr;
     return stream;
 }
@@ -153,8 +165,11 @@ bool SoundStream::active() const {
 bool SoundStream::ended() const { return !running(capture_) && !running(playback_); }
 
 void SoundStream::cut_off() {
-    std::lock_guard lock(link_->mutex);
-    link_->on_frame = nullptr;
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->on_frame = nullptr;
+    }
+    link_->captured_one.notify_all();
 }
 
 }  // namespace sua::media
