@@ -19,12 +19,16 @@ void CaptureQueue::push(const int16_t* frame, Clock::time_point arrived) {
     ++pushes_;
 }
 
-bool CaptureQueue::stale(Clock::time_point now) const {
-    return count_ == 0 || now - arrived_[slot(count_ - 1)] >= frame_time_ / 2;
+bool CaptureQueue::wait_for_next(Clock::time_point now) {
+    if (count_ == 0) return true;
+    const bool late = now - arrived_[slot(count_ - 1)] >= frame_time_ / 2;
+    late_in_a_row_ = late ? late_in_a_row_ + 1 : 0;
+    return late_in_a_row_ >= kLateInARow;
 }
 
 void CaptureQueue::keep_newest() {
     while (count_ > 1) drop_oldest();
+    late_in_a_row_ = 0;
 }
 
 const int16_t* CaptureQueue::take() {

@@ -3,9 +3,9 @@
 // that stand in the queue for good (the capture side ran ahead once, at its start or after a
 // hiccup, and both sides run at one rate since) and a frame that just missed a playback callback
 // and waits a whole frame time for the next. The first is trimmed as a jitter buffer trims its
-// backlog, by counting frames; the second is told to the playback side, which then waits briefly
-// for the frame about to come, as a full-duplex stream waits for its input, and lets the older
-// ones go.
+// backlog, by counting frames; the second, once it keeps happening, is told to the playback side,
+// which then waits briefly for the frame about to come, as a full-duplex stream waits for its
+// input, and lets the older ones go.
 #pragma once
 
 #include <chrono>
@@ -22,15 +22,19 @@ public:
     // Takes over which a backlog must stand before it is trimmed: half a second of 20 ms frames,
     // so that captures coming in pairs are not mistaken for one.
     static constexpr unsigned kTrimWindow = 25;
+    static constexpr unsigned kLateInARow = 5;
 
     CaptureQueue(unsigned frame_samples, Clock::duration frame_time);
 
     void push(const int16_t* frame, Clock::time_point arrived);
     // Frames pushed so far, so that a waiter can tell that one came.
     unsigned long pushes() const { return pushes_; }
-    // Nothing queued, or the newest frame has waited half a frame time: the next one is nearer
-    // than the next take after this one.
-    bool stale(Clock::time_point now) const;
+    // Asked once a playback frame: whether to wait for the next capture. Yes with nothing queued,
+    // as that costs nothing; and when the newest frame has stood half a frame time at each of
+    // kLateInARow asks, since the next one is then nearer than the take after this one. A phase
+    // that wanders (a sound server whose period is not the frame's) is left alone, as each
+    // realignment costs a captured frame.
+    bool wait_for_next(Clock::time_point now);
     // Lets all but the newest frame go.
     void keep_newest();
     // The oldest frame, valid until the next take; nullptr when none is queued.
@@ -48,6 +52,7 @@ private:
     unsigned first_ = 0;
     unsigned count_ = 0;
     unsigned long pushes_ = 0;
+    unsigned late_in_a_row_ = 0;
     unsigned takes_in_window_ = 0;
     unsigned fewest_in_window_ = kCapacity;
     std::vector<int16_t> taken_;

@@ -86,7 +86,7 @@ Clock::duration capture_wait_limit(const SoundStream::Link& link, const PaStream
 void wait_for_capture_about_to_come(SoundStream::Link& link, std::unique_lock<std::mutex>& lock,
                                     const PaStreamCallbackTimeInfo* time) {
     const Clock::time_point now = Clock::now();
-    if (!link.captures.stale(now)) return;
+    if (!link.captures.wait_for_next(now)) return;
     const unsigned long pushes = link.captures.pushes();
     // What stood before the frame just come is a frame time behind it.
     if (link.captured_one.wait_until(lock, now + capture_wait_limit(link, time),

@@ -75,26 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"BeyondCapacity", CaptureQueue::kCapacity + 2, {0}, 3 * kWindow, {0, 1}}),
     [](const testing::TestParamInfo<TrimCase>& param_info) { return std::string(param_info.param.name); });
 
-// The playback side waits for the next capture when what it would take has stood half a frame.
-TEST(CaptureQueue, IsStaleOnceItsNewestFrameHasWaitedHalfAFrame) {
-    const Clock::time_point now = Clock::now();
+// The playback side waits for the next capture with nothing queued, or once what it would take
+// has stood half a frame time at each of several frames in a row.
+TEST(CaptureQueue, WaitsForTheNextCaptureOnlyWhenTheLastKeepsStandingHalfAFrame) {
+    constexpr unsigned kInARow = CaptureQueue::kLateInARow;
     struct Case {
         const char* what;
-        std::vector<Clock::duration> ages;
-        bool stale;
+        std::vector<Clock::duration> ages;  // of the newest frame at each ask
+        bool waits;                         // at the last ask
     };
+    const std::vector<Clock::duration> late(kInARow, 10ms);
+    std::vector<Clock::duration> interrupted = late;
+    interrupted[kInARow / 2] = 5ms;
     const Case cases[] = {
-        {"nothing queued", {}, true},
         {"just come", {5ms}, false},
-        {"half a frame old", {10ms}, true},
-        {"an old one before one just come", {30ms, 5ms}, false},
+        {"half a frame old once", {10ms}, false},
+        {"half a frame old, in a row", late, true},
+        {"half a frame old, but not in a row", interrupted, false},
     };
+    const Clock::time_point now = Clock::now();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CaptureQueue queue(kSamples, kFrameTime);
-        for (Clock::duration age : c.ages) push(queue, 0, now - age);
-        EXPECT_EQ(queue.stale(now), c.stale);
+        bool waits = false;
+        for (Clock::duration age : c.ages) {
+            push(queue, 0, now - age);
+            waits = queue.wait_for_next(now);
+            take(queue);
+        }
+        EXPECT_EQ(waits, c.waits);
     }
+    CaptureQueue empty(kSamples, kFrameTime);
+    EXPECT_TRUE(empty.wait_for_next(now)) << "nothing queued";
 }
 
 TEST(CaptureQueue, KeepingTheNewestLetsTheOthersGo) {
