@@ -404,14 +404,18 @@ std::string CListUI::GetClass() const { return "ListUI"; }
 bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-    if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
-        CContainerUI::Remove(header_);
-        header_ = header;
-        return CContainerUI::AddAt(header, 0);
+    // Rows first: a list is filled with thousands of them, and a row is no header.
+    IListItemUI* row = AsListItem(control);
+    if (!row) {
+        if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
+            CContainerUI::Remove(header_);
+            header_ = header;
+            return CContainerUI::AddAt(header, 0);
+        }
+        if (dynamic_cast<CListHeaderItemUI*>(control)) return header_->Add(control);
     }
-    if (dynamic_cast<CListHeaderItemUI*>(control)) return header_->Add(control);
     if (!body_->AddAt(control, index)) return false;
-    if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
+    if (row) row->SetOwner(this);
     if (cur_sel_ >= index) ++cur_sel_;
     ReindexRows(*body_, index);
     return true;
