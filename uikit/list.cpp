@@ -229,10 +229,12 @@ bool CListBodyUI::MeasureRows(const UiRect& inner) {
         CControlUI& item = *items_[i];
         if (item.IsFloat()) return false;
         if (item.IsOwnVisible()) {
+            const int asked = item.EstimateSize(available).cy;
+            if (asked <= 0) return false;
             if (!first) cursor += GetChildPadding();
             first = false;
             const UiRect& pad = item.GetPadding();
-            const int height = std::clamp(item.EstimateSize(available).cy, item.GetMinHeight(), item.GetMaxHeight());
+            const int height = std::clamp(asked, item.GetMinHeight(), item.GetMaxHeight());
             cursor += pad.top;
             row_tops_[i] = cursor;
             cursor += height;

@@ -105,8 +105,8 @@ protected:
     std::pair<int, int> ItemsOnShow() const override;
 
 private:
-    // Measures the shown rows from the top of the content; false when an item floats, which
-    // leaves the whole layout to the stacking pass.
+    // Measures the shown rows from the top of the content; false when an item floats or
+    // stretches, which leaves the whole layout to the stacking pass.
     bool MeasureRows(const UiRect& inner);
     // The rows whose rectangles cross the band `pages` visible heights around the view.
     std::pair<int, int> RowsNear(int pages) const;
