@@ -17,6 +17,15 @@ uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text
     return button;
 }
 
+uikit::CListContainerElementUI* EmptyListRow(uikit::UiRect padding) {
+    auto* row = new uikit::CListContainerElementUI;
+    row->SetFixedHeight(25);
+    row->SetBorderSize(1);
+    row->SetBorderColor(0xFF808080);
+    row->SetPadding(padding);
+    return row;
+}
+
 uikit::CLabelUI* RowLabel(const char* name, const std::string& attributes, const std::string& text) {
     auto* label = new uikit::CLabelUI;
     label->SetName(name);

@@ -16,6 +16,9 @@ std::string KeptText(std::string_view stored, size_t max_bytes);
 // A button that shows the same image whether normal, hot or pushed. image_text is the kit's
 // image attribute ("delete.png" or "file='dial.bmp' mask='#FFFF00FF'").
 uikit::CButtonUI* RowImageButton(const char* name, const std::string& image_text, const char* attributes);
+// An empty row of the history or directory list: 25 pixels high in a grey frame, with the
+// padding given. Set field by field, as thousands of rows are made at once.
+uikit::CListContainerElementUI* EmptyListRow(uikit::UiRect padding);
 // A label with a name (may be empty), its attributes and its text.
 uikit::CLabelUI* RowLabel(const char* name, const std::string& attributes, const std::string& text);
 

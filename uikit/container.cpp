@@ -91,7 +91,7 @@ void CContainerUI::SetScrollPos(int y) {
     y = std::clamp(y, 0, GetScrollRange());
     if (y == scroll_y_) return;
     scroll_y_ = y;
-    SetPos(pos_);
+    ScrollContent();
     Invalidate();
 }
 
@@ -158,8 +158,9 @@ void CContainerUI::SetPos(UiRect pos) {
 CControlUI* CContainerUI::FindControlAt(UiPoint point) {
     if (!IsOwnVisible() || !pos_.Contains(point)) return nullptr;
     UiRect inner = InnerRect();
-    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-        CControlUI* item = it->get();
+    const auto [first, end] = ItemsOnShow();
+    for (int i = end - 1; i >= first; --i) {
+        CControlUI* item = items_[i].get();
         if (!item->IsFloat() && !inner.Contains(point)) continue;
         if (CControlUI* found = item->FindControlAt(point)) return found;
     }
@@ -183,7 +184,9 @@ void CContainerUI::DoPaint(UiCanvas& canvas, const UiRect& dirty) {
     CControlUI::DoPaint(canvas, dirty);
     UiRect inner = InnerRect();
     canvas.PushClip(area);
-    for (auto& item : items_) {
+    const auto [first, end] = ItemsOnShow();
+    for (int i = first; i < end; ++i) {
+        CControlUI* item = items_[i].get();
         if (!item->IsOwnVisible()) continue;
         if (item->IsFloat()) {
             item->DoPaint(canvas, area);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "uikit/control.h"
@@ -60,6 +61,10 @@ protected:
     // Content height below the inner top, set by the layout pass, for scrolling.
     void SetContentHeight(int height) { content_height_ = height; }
     void PaintScrollBar(UiCanvas& canvas);
+    // Places the items again after the content scrolled; a full layout pass by default.
+    virtual void ScrollContent() { SetPos(pos_); }
+    // The items painting and hit tests visit, as [first, end) indexes: all of them by default.
+    virtual std::pair<int, int> ItemsOnShow() const { return {0, static_cast<int>(items_.size())}; }
 
     std::vector<std::unique_ptr<CControlUI>> items_;
 

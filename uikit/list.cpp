@@ -1,5 +1,8 @@
 #include "uikit/list.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "uikit/attributes.h"
 #include "uikit/canvas.h"
 #include "uikit/messages.h"
@@ -158,22 +161,167 @@ CListBodyUI::CListBodyUI() { EnableVScroll(true); }
 std::string CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 void CListBodyUI::SetPos(UiRect pos) {
-    CVerticalLayoutUI::SetPos(pos);
+    CControlUI::SetPos(pos);
+    const UiRect before = InnerRect();
+    if (!MeasureRows(before)) {
+        CVerticalLayoutUI::SetPos(pos);
+        BuildAndReleaseStackedRows();
+        return;
+    }
+    // Measured again when a scroll bar now takes room.
+    if (!(InnerRect() == before)) MeasureRows(InnerRect());
+    if (GetScrollPos() > GetScrollRange()) SetScrollPos(GetScrollRange());
+    PlaceRowsNearView();
+}
+
+bool CListBodyUI::AddAt(CControlUI* control, int index) {
+    measured_ = false;
+    return CVerticalLayoutUI::AddAt(control, index);
+}
+
+bool CListBodyUI::RemoveAt(int index) {
+    CControlUI* row = GetItemAt(index);
+    if (!row) return false;
+    std::erase(built_rows_, row);
+    measured_ = false;
+    return CVerticalLayoutUI::RemoveAt(index);
+}
+
+void CListBodyUI::RemoveAll() {
+    built_rows_.clear();
+    measured_ = false;
+    placed_first_ = placed_end_ = 0;
+    CVerticalLayoutUI::RemoveAll();
+}
+
+void CListBodyUI::PrepareRow(int index) {
+    CListContainerElementUI* row = AsBuildableRow(GetItemAt(index));
+    if (row && !row->IsBuilt()) BuildRow(*row);
+    if (!measured_) {
+        // Placed at once, so what it holds has a place before the next layout pass.
+        if (row) row->SetPos(row->GetPos());
+        return;
+    }
+    GetItemAt(index)->SetPos(MeasuredRect(index));
+}
+
+void CListBodyUI::ScrollContent() {
+    if (!measured_) {
+        CVerticalLayoutUI::ScrollContent();
+        return;
+    }
+    PlaceRowsNearView();
+}
+
+std::pair<int, int> CListBodyUI::ItemsOnShow() const {
+    if (!measured_) return CVerticalLayoutUI::ItemsOnShow();
+    return {placed_first_, placed_end_};
+}
+
+bool CListBodyUI::MeasureRows(const UiRect& inner) {
+    measured_ = false;
+    const UiSize available{inner.Width(), inner.Height()};
+    row_tops_.resize(items_.size());
+    row_bottoms_.resize(items_.size());
+    int cursor = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        CControlUI& item = *items_[i];
+        if (item.IsFloat()) return false;
+        if (item.IsOwnVisible()) {
+            const int asked = item.EstimateSize(available).cy;
+            if (asked <= 0) return false;
+            if (!first) cursor += GetChildPadding();
+            first = false;
+            const UiRect& pad = item.GetPadding();
+            const int height = std::clamp(asked, item.GetMinHeight(), item.GetMaxHeight());
+            cursor += pad.top;
+            row_tops_[i] = cursor;
+            cursor += height;
+            row_bottoms_[i] = cursor;
+            cursor += pad.bottom;
+        } else {
+            row_tops_[i] = row_bottoms_[i] = cursor;
+        }
+    }
+    SetContentHeight(cursor);
+    measured_ = true;
+    return true;
+}
+
+std::pair<int, int> CListBodyUI::RowsNear(int pages) const {
+    const UiRect view = InnerRect();
+    const UiRect band = BandAround(view, pages);
+    const int content_top = view.top - GetScrollPos();
+    const auto first = std::upper_bound(row_bottoms_.begin(), row_bottoms_.end(), band.top - content_top);
+    const auto end = std::lower_bound(first, row_bottoms_.end(), band.bottom - content_top);
+    // The row whose bottom passes the band's bottom may still start inside it.
+    int last = static_cast<int>(end - row_bottoms_.begin());
+    if (last < static_cast<int>(row_tops_.size()) && row_tops_[last] < band.bottom - content_top) ++last;
+    return {static_cast<int>(first - row_bottoms_.begin()), last};
+}
+
+UiRect CListBodyUI::MeasuredRect(int index) const {
+    const UiRect inner = InnerRect();
+    CControlUI& item = *items_[index];
+    const UiRect& pad = item.GetPadding();
+    int width = item.EstimateSize({inner.Width(), inner.Height()}).cx;
+    if (width <= 0) width = inner.Width() - pad.left - pad.right;
+    width = std::clamp(width, item.GetMinWidth(), item.GetMaxWidth());
+    const int content_top = inner.top - GetScrollPos();
+    const int left = inner.left + pad.left;
+    return {left, content_top + row_tops_[index], left + width, content_top + row_bottoms_[index]};
+}
+
+void CListBodyUI::PlaceRowsNearView() {
+    rows_placed_ = 0;
+    if (InnerRect().Height() <= 0) {
+        placed_first_ = placed_end_ = 0;
+        return;
+    }
+    std::tie(placed_first_, placed_end_) = RowsNear(kBuildPages);
+    for (int i = placed_first_; i < placed_end_; ++i) {
+        CControlUI& item = *items_[i];
+        if (!item.IsOwnVisible()) continue;
+        if (CListContainerElementUI* row = AsBuildableRow(&item); row && !row->IsBuilt()) BuildRow(*row);
+        item.SetPos(MeasuredRect(i));
+        ++rows_placed_;
+    }
+    const auto [keep_first, keep_end] = RowsNear(kKeepPages);
+    ReleaseRowsOutside(keep_first, keep_end);
+}
+
+void CListBodyUI::BuildRow(CListContainerElementUI& row) {
+    row.Build();
+    built_rows_.push_back(&row);
+}
+
+void CListBodyUI::ReleaseRowsOutside(int first, int end) {
+    std::erase_if(built_rows_, [&](CListContainerElementUI* row) {
+        const int index = row->GetIndex();
+        if ((index >= first && index < end) || row->IsSelected()) return false;
+        row->Unbuild();
+        return true;
+    });
+}
+
+void CListBodyUI::BuildAndReleaseStackedRows() {
+    rows_placed_ = GetCount();
     const UiRect view = InnerRect();
     if (view.Height() <= 0) return;
     const UiRect build_band = BandAround(view, kBuildPages);
     const UiRect keep_band = BandAround(view, kKeepPages);
     for (auto& item : items_) {
         CListContainerElementUI* row = item->IsOwnVisible() ? AsBuildableRow(item.get()) : nullptr;
-        if (!row) continue;
-        const UiRect& place = row->GetPos();
-        if (!row->IsBuilt() && Overlaps(place, build_band)) {
-            row->Build();
-            row->SetPos(place);
-        } else if (row->IsBuilt() && !row->IsSelected() && !Overlaps(place, keep_band)) {
-            row->Unbuild();
-        }
+        if (!row || row->IsBuilt() || !Overlaps(row->GetPos(), build_band)) continue;
+        BuildRow(*row);
+        row->SetPos(row->GetPos());
     }
+    std::erase_if(built_rows_, [&](CListContainerElementUI* row) {
+        if (row->IsSelected() || Overlaps(row->GetPos(), keep_band)) return false;
+        row->Unbuild();
+        return true;
+    });
 }
 
 std::string CListLabelElementUI::GetClass() const { return "ListLabelElementUI"; }
@@ -211,15 +359,25 @@ void CListContainerElementUI::SetBuilder(Builder builder) {
     built_ = !builder_;
 }
 
+// The row keeps its size whether it holds its controls or not, so building and emptying it
+// lay out nothing else: its controls are added apart from the window and placed with the row.
 void CListContainerElementUI::Build() {
     if (built_) return;
     built_ = true;
+    CPaintManagerUI* manager = GetManager();
+    CControlUI* parent = GetParent();
+    SetManager(nullptr, parent);
     builder_(*this);
+    SetManager(manager, parent);
 }
 
 void CListContainerElementUI::Unbuild() {
     if (!built_ || !builder_) return;
-    RemoveAll();
+    Invalidate();
+    // Taken out before they are deleted, so nothing finds them half destroyed.
+    std::vector<std::unique_ptr<CControlUI>> removed;
+    removed.swap(items_);
+    removed.clear();
     built_ = false;
 }
 
@@ -248,14 +406,18 @@ std::string CListUI::GetClass() const { return "ListUI"; }
 bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-    if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
-        CContainerUI::Remove(header_);
-        header_ = header;
-        return CContainerUI::AddAt(header, 0);
+    // Rows first: a list is filled with thousands of them, and a row is no header.
+    IListItemUI* row = AsListItem(control);
+    if (!row) {
+        if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
+            CContainerUI::Remove(header_);
+            header_ = header;
+            return CContainerUI::AddAt(header, 0);
+        }
+        if (dynamic_cast<CListHeaderItemUI*>(control)) return header_->Add(control);
     }
-    if (dynamic_cast<CListHeaderItemUI*>(control)) return header_->Add(control);
     if (!body_->AddAt(control, index)) return false;
-    if (IListItemUI* row = AsListItem(control)) row->SetOwner(this);
+    if (row) row->SetOwner(this);
     if (cur_sel_ >= index) ++cur_sel_;
     ReindexRows(*body_, index);
     return true;
@@ -279,11 +441,7 @@ int CListUI::GetCount() const { return body_->GetCount(); }
 
 CControlUI* CListUI::GetItemAt(int index) const {
     CControlUI* row = body_->GetItemAt(index);
-    if (CListContainerElementUI* buildable = AsBuildableRow(row); buildable && !buildable->IsBuilt()) {
-        buildable->Build();
-        // Placed at once, so what it holds has a place before the next layout pass.
-        buildable->SetPos(buildable->GetPos());
-    }
+    if (row) body_->PrepareRow(index);
     return row;
 }
 
@@ -313,10 +471,9 @@ void CListUI::OnItemClick(int index, bool activate) {
 }
 
 void CListUI::EnsureVisible(int index) {
-    CControlUI* row = GetItemAt(index);
-    if (!row) return;
+    if (index < 0 || index >= GetCount()) return;
     if (GetManager() && GetManager()->IsUpdateNeeded()) GetManager()->UpdateLayout();
-    body_->EnsureVisible(row);
+    body_->EnsureVisible(GetItemAt(index));
 }
 
 void CListUI::Scroll(int dy) { body_->SetScrollPos(body_->GetScrollPos() + dy); }

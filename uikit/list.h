@@ -80,12 +80,52 @@ public:
     UiSize EstimateSize(UiSize available) override;
 };
 
+class CListContainerElementUI;
+
+// The rows of a list. Rows are measured on each layout pass, but only those near the visible
+// part are placed, built and painted; a scroll step places those alone, whatever the count.
 class CListBodyUI : public CVerticalLayoutUI {
 public:
     CListBodyUI();
     std::string GetClass() const override;
     // Lays the rows out, then builds the rows near the visible part and empties those far from it.
     void SetPos(UiRect pos) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool RemoveAt(int index) override;
+    void RemoveAll() override;
+
+    // Builds row `index` if it is a row that builds its controls, and places it where the last
+    // layout pass measured it.
+    void PrepareRow(int index);
+    // How many rows the last layout pass or scroll step placed.
+    int CountRowsPlacedLastPass() const { return rows_placed_; }
+
+protected:
+    void ScrollContent() override;
+    std::pair<int, int> ItemsOnShow() const override;
+
+private:
+    // Measures the shown rows from the top of the content; false when an item floats or
+    // stretches, which leaves the whole layout to the stacking pass.
+    bool MeasureRows(const UiRect& inner);
+    // The rows whose rectangles cross the band `pages` visible heights around the view.
+    std::pair<int, int> RowsNear(int pages) const;
+    UiRect MeasuredRect(int index) const;
+    void PlaceRowsNearView();
+    void BuildRow(CListContainerElementUI& row);
+    // Empties the built rows that lie outside rows [first, end) and are not selected.
+    void ReleaseRowsOutside(int first, int end);
+    // The band-by-band pass of a layout that stacked every row.
+    void BuildAndReleaseStackedRows();
+
+    // Per row, the top and bottom of its rectangle below the top of the content.
+    std::vector<int> row_tops_;
+    std::vector<int> row_bottoms_;
+    bool measured_ = false;
+    int placed_first_ = 0;
+    int placed_end_ = 0;
+    int rows_placed_ = 0;
+    std::vector<CListContainerElementUI*> built_rows_;
 };
 
 // Selects a pressed row through its owner and reports the click.
@@ -213,6 +253,8 @@ public:
     CControlUI* GetItemAt(int index) const override;
     // How many rows hold their controls now.
     int CountBuiltRows() const;
+    // How many rows the last layout pass or scroll step placed.
+    int CountRowsPlacedLastPass() const { return body_->CountRowsPlacedLastPass(); }
     int GetItemIndex(CControlUI* control) const override;
 
     const ListItemStyle& GetItemStyle() const override { return style_; }

@@ -77,8 +77,7 @@ ContactEntry ReadContactEntry(const ResultRow& row) {
 bool IsInternalContact(int type) { return type == CONTACT_INTERNAL; }
 
 uikit::CListContainerElementUI* DirectoryListRow(ContactEntry contact) {
-    auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\" padding=\"0,0,2,0\"");
+    auto* row = EmptyListRow({0, 0, 2, 0});
     row->SetBuilder([contact = std::move(contact)](uikit::CListContainerElementUI& built) { built.Add(ContactRowLine(contact)); });
     return row;
 }

@@ -55,9 +55,7 @@ const ListColumns& HistoryColumns() {
 }
 
 uikit::CListContainerElementUI* HistoryListRow(HistoryEntry entry) {
-    auto* row = new uikit::CListContainerElementUI;
-    row->ApplyAttributeList("height=\"25\" bordersize=\"1\" bordercolor=\"#808080\"");
-    row->SetPadding({kRowPaddingLeft, 0, 0, 0});
+    auto* row = EmptyListRow({kRowPaddingLeft, 0, 0, 0});
     row->SetBuilder([entry = std::move(entry)](uikit::CListContainerElementUI& built) { built.Add(HistoryRowLine(entry)); });
     return row;
 }

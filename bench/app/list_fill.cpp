@@ -2,7 +2,8 @@
 // a fresh process): opening History or the directory of the phone on a database holding `rows`
 // calls or contacts, or, as the reference, a bare GTK tree view filled with the same call rows.
 //   list_fill <headless|gtk> <history|directory|treeview> <rows>
-// Prints "<ms until the click returns> <ms until the first frame is painted> <kB resident growth>".
+// Prints "<ms until the click returns> <ms until the first frame is painted> <kB resident growth>
+// <ms per wheel step>"; the tree view has no wheel steps measured and prints 0 for them.
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include "app/store/carried_files.h"
 #include "resources/carried_files.h"
 #include "uikit/kit.h"
+#include "uikit/list.h"
 #include "uikit/paint_manager.h"
 
 namespace {
@@ -103,6 +105,23 @@ void PaintHeadless() {
     cairo_surface_destroy(surface);
 }
 
+// Scrolls the open list down by wheel steps, each repainted, and returns the time per step.
+double MsPerWheelStep(bool gtk, bool history) {
+    constexpr int kSteps = 50;
+    auto* list = static_cast<uikit::CListUI*>(app::g_paintManager->FindControl(history ? "his_list" : "addr_list"));
+    const auto start = Clock::now();
+    for (int step = 0; step < kSteps; ++step) {
+        list->Scroll(3 * uikit::CContainerUI::kScrollLine);
+        if (gtk) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+        } else {
+            PaintHeadless();
+        }
+    }
+    return MsSince(start) / kSteps;
+}
+
 int OpenPanel(bool gtk, bool history, int rows) {
     std::string folder_template = (std::filesystem::temp_directory_path() / "list-fill-XXXXXX").string();
     const std::string home = mkdtemp(folder_template.data());
@@ -128,7 +147,9 @@ int OpenPanel(bool gtk, bool history, int rows) {
     } else {
         PaintHeadless();
     }
-    std::printf("%.1f %.1f %ld\n", clicked, MsSince(start), ResidentKb() - before);
+    const double painted = MsSince(start);
+    const long grown = ResidentKb() - before;
+    std::printf("%.1f %.1f %ld %.3f\n", clicked, painted, grown, MsPerWheelStep(gtk, history));
     std::filesystem::remove_all(home);
     std::fflush(stdout);
     _exit(0);
@@ -162,7 +183,7 @@ int FillTreeView(int rows) {
     gtk_widget_show_all(window);
     const double filled = MsSince(start);
     RunUntilIdle();
-    std::printf("%.1f %.1f %ld\n", filled, MsSince(start), ResidentKb() - before);
+    std::printf("%.1f %.1f %ld 0\n", filled, MsSince(start), ResidentKb() - before);
     std::fflush(stdout);
     _exit(0);
 }

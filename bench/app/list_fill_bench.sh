@@ -2,9 +2,10 @@
 # Opening History and the directory with 1,000, 10,000 and 100,000 rows, on the headless kit and
 # in the GTK window on a virtual display, against a bare GTK tree view filled with the same call
 # rows in the same run. Each case runs in a fresh process. Prints per case the time until the
-# click returns and until the first frame is painted, the time per row, the growth of the time
-# per row from the fewest rows to the most (1.0 is linear), the resident memory the rows added,
-# and the most rows' History opening as a ratio to the tree view's.
+# click returns and until the first frame is painted, the time per row, the resident memory the
+# rows added and the time of one wheel step down the open list; then the growth of the time per
+# row from the fewest rows to the most (1.0 is linear), and the most rows' History opening as a
+# ratio to the tree view's.
 #   bench/app/list_fill_bench.sh [build folder] [row counts...]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -19,17 +20,18 @@ start_display_session
 calc() { awk "BEGIN {print $1}"; }
 
 declare -A painted clicked
-printf '%-9s %-10s %7s %11s %11s %11s %9s\n' kit list rows "click ms" "painted ms" "us per row" "grown kB"
+printf '%-9s %-10s %7s %11s %11s %11s %9s %9s\n' kit list rows "click ms" "painted ms" "us per row" "grown kB" \
+  "wheel ms"
 for kit in headless gtk; do
   for list in history directory treeview; do
     [ "$kit" = headless ] && [ "$list" = treeview ] && continue
     for rows in "${sizes[@]}"; do
       # The engine logs to the standard output; the figures are the last line.
-      read -r click total kb < <("$program" "$kit" "$list" "$rows" 2>/dev/null | tail -n 1)
+      read -r click total kb wheel < <("$program" "$kit" "$list" "$rows" 2>/dev/null | tail -n 1)
       painted[$kit.$list.$rows]=$total
       clicked[$kit.$list.$rows]=$click
-      printf '%-9s %-10s %7d %11.1f %11.1f %11.2f %9d\n' "$kit" "$list" "$rows" "$click" "$total" \
-        "$(calc "$total * 1000 / $rows")" "$kb"
+      printf '%-9s %-10s %7d %11.1f %11.1f %11.2f %9d %9.3f\n' "$kit" "$list" "$rows" "$click" "$total" \
+        "$(calc "$total * 1000 / $rows")" "$kb" "$wheel"
     done
   done
 done

@@ -160,6 +160,29 @@ TEST_F(LongListTest, BuildsTheRowsNearItsViewOnly) {
     EXPECT_EQ(hit->GetText(), std::to_string(row_in_view));
 }
 
+TEST_F(LongListTest, LaysOutAndScrollsByTheRowsNearItsViewAlone) {
+    Open();
+    EXPECT_LE(list->CountRowsPlacedLastPass(), kMostBuilt);
+    for (int step = 1; step <= 40; ++step) {
+        list->Scroll(3 * CContainerUI::kScrollLine);
+        EXPECT_GE(list->CountRowsPlacedLastPass(), kRowsInView) << "after scroll " << step;
+        EXPECT_LE(list->CountRowsPlacedLastPass(), kMostBuilt) << "after scroll " << step;
+        // Rows built on the way keep their size: the window is not laid out again.
+        EXPECT_FALSE(window->pm.IsUpdateNeeded()) << "after scroll " << step;
+    }
+    CControlUI* hit = window->pm.FindControl(UiPoint{20, 10});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetText(), std::to_string(40 * 3 * CContainerUI::kScrollLine / kRowHeight));
+
+    list->Scroll(kRows * kRowHeight);
+    EXPECT_LE(list->CountRowsPlacedLastPass(), kMostBuilt);
+    hit = window->pm.FindControl(UiPoint{20, 190});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetText(), std::to_string(kRows - 1));
+    // A row far from the view, asked for by index, stands where the rows above it end.
+    EXPECT_EQ(list->GetItemAt(10)->GetPos().top - list->GetItemAt(9)->GetPos().top, kRowHeight);
+}
+
 TEST_F(LongListTest, ARowBuiltAfterOthersWereRemovedShowsItsOwnData) {
     Open();
     list->SelectItem(kRows - 1, false);

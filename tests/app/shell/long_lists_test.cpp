@@ -1,5 +1,6 @@
 // The history and the directory with thousands of rows: every row is listed in the order asked
-// for, with its hidden data and the count, while only the rows near the view hold controls.
+// for, with its hidden data and the count, while only the rows near the view hold controls and
+// are laid out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,12 @@ int BuiltRows(const char* list_name) {
     return dynamic_cast<uikit::CListUI*>(app::g_paintManager->FindControl(list_name))->CountBuiltRows();
 }
 
+// How many rows the last layout pass placed.
+int PlacedRows(const char* list_name) {
+    app::g_paintManager->UpdateLayout();
+    return dynamic_cast<uikit::CListUI*>(app::g_paintManager->FindControl(list_name))->CountRowsPlacedLastPass();
+}
+
 bool SortedBy(const std::vector<std::string>& texts, bool ascending) {
     return ascending ? std::is_sorted(texts.begin(), texts.end())
                      : std::is_sorted(texts.rbegin(), texts.rend());
@@ -61,6 +68,7 @@ TEST_F(LongListsTest, HistoryListsEveryCallInOrderWithFewRowsBuilt) {
     ASSERT_EQ(RowCount("his_list"), kRows);
     EXPECT_EQ(Text("his_count"), "{f 2}ALL：3000{/f}");
     EXPECT_LE(BuiltRows("his_list"), kMostBuiltRows);
+    EXPECT_LE(PlacedRows("his_list"), kMostBuiltRows);
     EXPECT_EQ(SelectedRow("his_list"), 0);
     EXPECT_EQ(RowItem("his_list", 0, "call_time"), "2026-03-01 10:02999");
     EXPECT_EQ(RowItem("his_list", kRows - 1, "call_time"), "2026-03-01 10:00000");
@@ -86,6 +94,7 @@ TEST_F(LongListsTest, DirectoryListsEveryContactInOrderWithFewRowsBuilt) {
     Click("directory");
     ASSERT_EQ(RowCount("addr_list"), kRows);
     EXPECT_LE(BuiltRows("addr_list"), kMostBuiltRows);
+    EXPECT_LE(PlacedRows("addr_list"), kMostBuiltRows);
     EXPECT_EQ(RowItem("addr_list", 0, "la_id"), "3000");
     EXPECT_EQ(RowItem("addr_list", 0, "la_number"), "703000");
     EXPECT_EQ(RowItem("addr_list", kRows - 1, "la_id"), "1");
