@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "sua/log.h"
 #include "sua/sip/call_record.h"
@@ -428,10 +429,12 @@ TEST_F(CallSignallingTest, SecondAnswerOfAForkedCallIsAcknowledgedAndEnded) {
     EXPECT_NE(header_value(bye, "CSeq").rfind("2 BYE", 0), std::string::npos) << bye;
     peer.send(respond(bye, 200, "OK", peer.port()), port);
 
-    // Its repeated 2xx is acknowledged again, not ended twice.
+    // Its repeated 2xx is acknowledged again, not ended twice. On a busy machine the BYE may be
+    // repeated before its 200 arrives: such a repeat is no answer to the 2xx.
     peer.send(forked, port);
-    const auto later = receive_during(peer, std::chrono::milliseconds(500));
-    ASSERT_EQ(later.size(), 1u);
+    auto later = receive_during(peer, std::chrono::milliseconds(500));
+    std::erase(later, bye);
+    ASSERT_EQ(later.size(), 1u) << testing::PrintToString(later);
     EXPECT_EQ(later[0], ack);
     CallInfo info;
     ASSERT_EQ(call_get_info(call, &info), SUCCESS);
