@@ -26,6 +26,9 @@ public:
 
     CaptureQueue(unsigned frame_samples, Clock::duration frame_time);
 
+    unsigned frame_samples() const { return frame_samples_; }
+    Clock::duration frame_time() const { return frame_time_; }
+
     void push(const int16_t* frame, Clock::time_point arrived);
     // Frames pushed so far, so that a waiter can tell that one came.
     unsigned long pushes() const { return pushes_; }

@@ -33,15 +33,11 @@ void prepare_callback_thread(const char* name) {
 struct SoundStream::Link {
     Link(FrameHandler handler, unsigned clock_rate, unsigned samples)
         : on_frame(std::move(handler)),
-          frame_time(std::chrono::microseconds(1'000'000ull * samples / clock_rate)),
-          frame_samples(samples),
-          captures(samples, frame_time) {}
+          captures(samples, std::chrono::microseconds(1'000'000ull * samples / clock_rate)) {}
 
     std::mutex mutex;
     std::condition_variable captured_one;
     FrameHandler on_frame;  // empty once cut off
-    CaptureQueue::Clock::duration frame_time;
-    unsigned frame_samples;
     bool has_capture = false;
     bool has_playback = false;
     // The frames start with the first captured, as on a duplex stream: what is played before
@@ -77,8 +73,8 @@ int capture_callback(const void* input, void*, unsigned long, const PaStreamCall
 // quarters of a frame, and never into the last half frame the speaker has queued.
 Clock::duration capture_wait_limit(const SoundStream::Link& link, const PaStreamCallbackTimeInfo* time) {
     const auto queued = std::chrono::duration<double>(time->outputBufferDacTime - time->currentTime);
-    const auto spare = std::chrono::duration_cast<Clock::duration>(queued) - link.frame_time / 2;
-    return std::clamp(spare, Clock::duration::zero(), link.frame_time * 3 / 4);
+    const auto spare = std::chrono::duration_cast<Clock::duration>(queued) - link.captures.frame_time() / 2;
+    return std::clamp(spare, Clock::duration::zero(), link.captures.frame_time() * 3 / 4);
 }
 
 // A capture that just missed this frame would wait a whole frame time for the next: the frame
@@ -104,7 +100,7 @@ int playback_callback(const void*, void* output, unsigned long, const PaStreamCa
     if (!link->has_capture) {
         link->on_frame(nullptr, frame);
     } else if (!link->captured) {
-        std::fill_n(frame, link->frame_samples, int16_t{0});
+        std::fill_n(frame, link->captures.frame_samples(), int16_t{0});
     } else {
         wait_for_capture_about_to_come(*link, lock, time);
         if (!link->on_frame) return paAbort;
