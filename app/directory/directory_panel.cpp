@@ -1,6 +1,9 @@
 #include "app/directory/directory_panel.h"
 
-#include "app/store/database.h"
+#include <utility>
+#include <vector>
+
+#include "app/background_read.h"
 #include "app/directory/directory_list_row.h"
 #include "app/directory/directory_query.h"
 #include "app/directory/contact_form.h"
@@ -27,15 +30,25 @@ struct HeaderSort {
 
 constexpr HeaderSort kHeaderSorts[] = {{"ao_name", 1}, {"ao_number", 2}, {"ao_lastcall", 3}};
 
+BackgroundRead& DirectoryRead() {
+    static BackgroundRead read;
+    return read;
+}
+
+void ShowContactRows(std::vector<ContactEntry> contacts) {
+    uikit::CListUI* list = FindListControl("addr_list");
+    if (!list) return;
+    for (ContactEntry& contact : contacts) list->Add(DirectoryListRow(std::move(contact)));
+}
+
 }  // namespace
 
 void FillDirectoryList(int sort_kind, const std::string& key) {
     uikit::CListUI* list = FindListControl("addr_list");
     if (list) list->RemoveAll();
     FitHeadingToColumns(FindControl("addr_list_box"), list, DirectoryColumns());
-    ReadRows(ContactListQuery(sort_kind, WideToUtf8(key)), [&](const ResultRow& row) {
-        if (list) list->Add(DirectoryListRow(ReadContactEntry(row)));
-    });
+    StartListRead<ContactEntry>(DirectoryRead(), ContactListQuery(sort_kind, WideToUtf8(key)), ReadContactEntry,
+                                ShowContactRows);
 }
 
 std::string DirectorySearchKey() {

@@ -1,7 +1,10 @@
 #include "app/history/history_panel.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/background_read.h"
 #include "app/store/database.h"
 #include "app/history/history_list_row.h"
 #include "app/history/history_query.h"
@@ -24,19 +27,28 @@ constexpr SortButtonPair kSortPairs[] = {
     {"his_type", 6, 7},   {"his_result", 8, 9}, {"his_name", 10, 11},
 };
 
+
+BackgroundRead& HistoryRead() {
+    static BackgroundRead read;
+    return read;
+}
+
+void ShowHistoryRows(std::vector<HistoryEntry> entries) {
+    if (uikit::CListUI* list = FindListControl("his_list")) {
+        for (HistoryEntry& entry : entries) list->Add(HistoryListRow(std::move(entry)));
+        list->SelectItem(0);
+    }
+    ShowHistoryCount(static_cast<int>(entries.size()));
+}
+
 }  // namespace
 
 void FillHistoryList(int sort_kind, int type, int answered) {
     uikit::CListUI* list = FindListControl("his_list");
     if (list) list->RemoveAll();
     FitHeadingToColumns(list, list, HistoryColumns());
-    int count = 0;
-    ReadRows(HistoryListQuery(sort_kind, type, answered), [&](const ResultRow& row) {
-        if (list) list->Add(HistoryListRow(ReadHistoryEntry(row)));
-        ++count;
-    });
-    if (list) list->SelectItem(0);
-    ShowHistoryCount(count);
+    StartListRead<HistoryEntry>(HistoryRead(), HistoryListQuery(sort_kind, type, answered), ReadHistoryEntry,
+                                ShowHistoryRows);
 }
 
 void ShowHistoryCount(int count) {
@@ -66,6 +78,7 @@ void ClearHistory(CMainDlgWnd& window) {
     const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_his_clear"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
     if (answer != uikit::IDYES) return;
+    HistoryRead().Cancel();
     ExecStatement(ClearHistoryStatement(g_historyFilter));
     if (uikit::CListUI* list = FindListControl("his_list")) list->RemoveAll();
     ShowHistoryCount(0);

@@ -4,6 +4,7 @@
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
 #include "app/audio/sound_levels.h"
+#include "app/background_read.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/store/lookup_indexes.h"
@@ -133,6 +134,7 @@ void CMainDlgWnd::ShutDownPhone() {
     SaveAccountSlots();
     SaveSystemSettings();
     StopEngineEvents();
+    CancelBackgroundReads();
     FinishHistoryOfOpenCalls();
     StopKeyTone();
     sua::destroy();

@@ -132,9 +132,13 @@ std::string ResultRow::Text(std::string_view name) const {
 }
 
 bool ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row) {
-    if (!g_db) return false;
+    return ReadRowsFrom(g_db, sql, on_row);
+}
+
+bool ReadRowsFrom(sqlite3* db, const std::string& sql, const std::function<void(const ResultRow&)>& on_row) {
+    if (!db) return false;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(g_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;

@@ -58,6 +58,8 @@ private:
 // connection, a lock held past the busy timeout, a damaged file): then the rows handed on, if
 // any, are not the whole table.
 bool ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
+// The same on another connection (a read on a thread of its own).
+bool ReadRowsFrom(sqlite3* db, const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
 // Runs a write; false when it failed.
 bool ExecStatement(const std::string& sql);
 // Runs the writes as one transaction: all of them take effect, or none. False when none did.

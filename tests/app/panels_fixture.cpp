@@ -58,6 +58,7 @@ void PanelsTest::ClickInRow(const char* list_name, int row, const char* item_nam
     uikit::CControlUI* item = RowItemControl(list_name, row, item_name);
     ASSERT_NE(item, nullptr) << list_name << " " << row << " " << item_name;
     g_paintManager->SendNotify(item, uikit::kNotifyClick);
+    WaitForListReads();
 }
 
 void PanelsTest::ExpectHeadingsOverCells(const char* list_name,

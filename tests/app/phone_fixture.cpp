@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/accounts/account_slots.h"
+#include "app/background_read.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/store/system_settings.h"
@@ -37,6 +38,7 @@ void PhoneTest::SetUp() {
 }
 
 void PhoneTest::TearDown() {
+    CancelBackgroundReads();
     if (g_mainWindow) g_mainWindow->DestroyWindow();
     sua::destroy();
     CloseDatabase();
@@ -155,6 +157,11 @@ void PhoneTest::Notify(const char* type, const char* control_name) {
     uikit::CControlUI* control = Control(control_name);
     ASSERT_NE(control, nullptr) << control_name;
     g_paintManager->SendNotify(control, type);
+    WaitForListReads();
+}
+
+void PhoneTest::WaitForListReads() {
+    ASSERT_TRUE(PumpUntil([] { return !BackgroundReadsPending(); }, std::chrono::seconds(60)));
 }
 
 bool PhoneTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -38,8 +38,10 @@ protected:
     // For look tests: the kit moved onto GTK; the folder for their screenshots, "" (skip the
     // test) without one or without a display.
     static std::string StartLookKit();
-    // Raises a notification as the named control would.
+    // Raises a notification as the named control would, then waits for the lists it refills.
     void Notify(const char* type, const char* control_name);
+    // Runs the window's posted work until every list read has delivered its rows.
+    void WaitForListReads();
     uikit::CControlUI* Control(const char* name) const;
     // Runs the window's posted work until the condition holds; false once `limit` has passed.
     bool PumpUntil(const std::function<bool()>& done,
