@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/background_read.h"
 #include "app/directory/directory_list_row.h"
 #include "app/directory/directory_query.h"
 #include "app/directory/contact_form.h"
 #include "app/list_row_controls.h"
 #include "app/screen.h"
 #include "app/sort_buttons.h"
+#include "app/store/background_read.h"
 #include "app/store/text_encoding.h"
 
 namespace app {

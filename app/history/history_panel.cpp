@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/background_read.h"
+#include "app/store/background_read.h"
 #include "app/store/database.h"
 #include "app/history/history_list_row.h"
 #include "app/history/history_query.h"

@@ -4,7 +4,7 @@
 #include "app/accounts/account_registration.h"
 #include "app/accounts/account_slots.h"
 #include "app/audio/sound_levels.h"
-#include "app/background_read.h"
+#include "app/store/background_read.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/store/lookup_indexes.h"

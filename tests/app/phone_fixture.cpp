@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/accounts/account_slots.h"
-#include "app/background_read.h"
+#include "app/store/background_read.h"
 #include "app/store/carried_files.h"
 #include "app/store/database.h"
 #include "app/store/system_settings.h"

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/phone_tables.h"
+#include "app/store/background_read.h"
 #include "tests/app/panels_fixture.h"
 #include "uikit/list.h"
 
@@ -87,6 +89,18 @@ TEST_F(LongListsTest, HistoryListsEveryCallInOrderWithFewRowsBuilt) {
     EXPECT_EQ(RowCount("his_list"), kRows / 3);
     EXPECT_EQ(Text("his_count"), "{f 2}ALL：1000{/f}");
     EXPECT_EQ(RowItem("his_list", kRows / 3 - 1, "call_type"), "In");
+}
+
+// The click only starts the read: the window is free for input until the rows arrive.
+TEST_F(LongListsTest, OpeningAListLeavesTheWindowFreeUntilItsRowsArrive) {
+    StartWith(ManyCalls(), ManyContacts());
+    for (const auto& [opener, list] : {std::pair{"history", "his_list"}, std::pair{"directory", "addr_list"}}) {
+        app::g_paintManager->SendNotify(Control(opener), uikit::kNotifyClick);
+        EXPECT_TRUE(app::BackgroundReadsPending()) << opener;
+        EXPECT_EQ(RowCount(list), 0) << opener;
+        WaitForListReads();
+        EXPECT_EQ(RowCount(list), kRows) << opener;
+    }
 }
 
 TEST_F(LongListsTest, DirectoryListsEveryContactInOrderWithFewRowsBuilt) {

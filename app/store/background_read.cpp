@@ -1,4 +1,4 @@
-#include "app/background_read.h"
+#include "app/store/background_read.h"
 
 #include <algorithm>
 #include <mutex>
