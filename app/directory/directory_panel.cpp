@@ -47,8 +47,8 @@ void FillDirectoryList(int sort_kind, const std::string& key) {
     uikit::CListUI* list = FindListControl("addr_list");
     if (list) list->RemoveAll();
     FitHeadingToColumns(FindControl("addr_list_box"), list, DirectoryColumns());
-    StartListRead<ContactEntry>(DirectoryRead(), ContactListQuery(sort_kind, WideToUtf8(key)), ReadContactEntry,
-                                ShowContactRows);
+    StartListRead<ContactEntry>(DirectoryRead(), {ContactListQuery(sort_kind, WideToUtf8(key)), ContactListCopySetup()},
+                                ReadContactEntry, ShowContactRows);
 }
 
 std::string DirectorySearchKey() {

@@ -29,6 +29,14 @@ std::string ContactListQuery(int sort_kind, const std::string& key) {
         quoted.c_str(), quoted.c_str(), ContactOrderBy(sort_kind));
 }
 
+std::string ContactListCopySetup() {
+    return "create temp table addr(email TEXT, id INTEGER PRIMARY KEY, name TEXT, phone, type NUMERIC);"
+           "insert into temp.addr select email, id, name, phone, type from main.addr;"
+           "create index if not exists history_number on history(number);"
+           "create index if not exists history_number_less_1 on history(substr(number,2,30));"
+           "create index if not exists history_number_less_2 on history(substr(number,3,30))";
+}
+
 std::string SaveContactStatement(const ContactForm& form) {
     const std::string name = QuoteText(form.name);
     const std::string phone = QuoteText(form.phone);

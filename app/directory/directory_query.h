@@ -17,6 +17,11 @@ const char* ContactOrderBy(int sort_kind);
 // The contacts whose phone or name holds the key (every contact with a phone or a name for an
 // empty key), one row per distinct name.
 std::string ContactListQuery(int sort_kind, const std::string& key);
+// Shapes a private copy of the database for the list query, so its join looks calls up by number
+// through indexes instead of comparing every contact with every call. SQLite uses those indexes
+// only when the contacts' phone column has no affinity; the copy's contacts have such a column.
+// Every phone is stored as text, so they compare and sort as in the file.
+std::string ContactListCopySetup();
 
 struct ContactForm {
     std::string name;

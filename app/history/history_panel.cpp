@@ -47,7 +47,7 @@ void FillHistoryList(int sort_kind, int type, int answered) {
     uikit::CListUI* list = FindListControl("his_list");
     if (list) list->RemoveAll();
     FitHeadingToColumns(list, list, HistoryColumns());
-    StartListRead<HistoryEntry>(HistoryRead(), HistoryListQuery(sort_kind, type, answered), ReadHistoryEntry,
+    StartListRead<HistoryEntry>(HistoryRead(), {HistoryListQuery(sort_kind, type, answered)}, ReadHistoryEntry,
                                 ShowHistoryRows);
 }
 

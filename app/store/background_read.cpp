@@ -36,6 +36,14 @@ sqlite3* CopyOfDatabase(const std::string& path) {
     return nullptr;
 }
 
+// Runs the setup as one transaction, so a setup that fails part way leaves the copy as it was.
+void SetUpCopy(sqlite3* copy, const std::string& setup) {
+    if (setup.empty()) return;
+    if (sqlite3_exec(copy, ("begin;" + setup + ";commit;").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(copy, "rollback", nullptr, nullptr, nullptr);
+    }
+}
+
 }  // namespace
 
 struct BackgroundRead::Job {
@@ -70,7 +78,7 @@ BackgroundRead::~BackgroundRead() {
     readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
 }
 
-void BackgroundRead::Start(std::string sql, std::function<void(const ResultRow&)> on_row,
+void BackgroundRead::Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row,
                            std::function<void()> on_done) {
     Cancel();
     const char* file = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
@@ -80,7 +88,8 @@ void BackgroundRead::Start(std::string sql, std::function<void(const ResultRow&)
                            on_row = std::move(on_row), on_done = std::move(on_done)]() mutable {
         sqlite3* copy = CopyOfDatabase(path);
         if (copy && job->Enter(copy)) {
-            ReadRowsFrom(copy, sql, on_row);
+            SetUpCopy(copy, sql.setup);
+            ReadRowsFrom(copy, sql.query, on_row);
             job->Leave();
         }
         sqlite3_close(copy);

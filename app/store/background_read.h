@@ -16,6 +16,13 @@ namespace app {
 
 class ResultRow;
 
+// What a read runs on its copy: `setup` first, statements that shape the copy for the query
+// (the file is left as it is), then `query`, whose rows are read.
+struct CopyQuery {
+    std::string query;
+    std::string setup;
+};
+
 class BackgroundRead {
 public:
     BackgroundRead();
@@ -25,7 +32,7 @@ public:
 
     // on_row runs on the read's thread for each row; on_done on the GUI thread once the read
     // has ended. A read that fails part way delivers the rows it had.
-    void Start(std::string sql, std::function<void(const ResultRow&)> on_row, std::function<void()> on_done);
+    void Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row, std::function<void()> on_done);
     // Ends the read in flight; nothing of it is delivered.
     void Cancel();
     bool Pending() const { return job_ != nullptr; }
@@ -42,7 +49,7 @@ private:
 // Reads the rows into entries on the read's thread and hands them, in order, to `show` on the
 // GUI thread.
 template <typename Entry>
-void StartListRead(BackgroundRead& read, std::string sql, Entry (*read_entry)(const ResultRow&),
+void StartListRead(BackgroundRead& read, CopyQuery sql, Entry (*read_entry)(const ResultRow&),
                    std::function<void(std::vector<Entry> entries)> show) {
     auto entries = std::make_shared<std::vector<Entry>>();
     read.Start(

@@ -1,13 +1,16 @@
 // One measurement of the list fill benchmark (list_fill_bench.sh runs it once per case, each in
 // a fresh process): opening History or the directory of the phone on a database holding `rows`
-// calls or contacts, or, as the reference, a bare GTK tree view filled with the same call rows.
-//   list_fill <headless|gtk> <history|directory|treeview> <rows>
-// Prints "<ms until the click returns> <ms until the first frame is painted> <kB resident growth>
-// <ms per wheel step>"; the tree view has no wheel steps measured and prints 0 for them.
+// calls or contacts (or, for "joined", `rows` contacts and a call to each), or, as the reference,
+// a bare GTK tree view filled with the same call rows.
+//   list_fill <headless|gtk> <history|directory|joined|treeview> <rows>
+// Prints "<ms until the click returns> <ms until the rows are shown and painted> <ms of the
+// longest the window was held at a time> <kB resident growth> <ms per wheel step>"; the tree
+// view is filled at once, holds the window all that time and has no wheel steps measured (0).
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 
 #include "app/phone_tables.h"
 #include "app/shell/main_window.h"
+#include "app/store/background_read.h"
 #include "app/store/carried_files.h"
 #include "resources/carried_files.h"
 #include "uikit/kit.h"
@@ -53,8 +57,8 @@ CallTexts Call(int i) {
     return {"", "8613" + std::to_string(800000 + i), i % 2 ? "Out" : "In", "Succ", time, "00:01:05"};
 }
 
-// The phone's database with `rows` calls (history) or contacts (directory) and nothing else.
-void WriteDatabase(const std::string& folder, bool calls, int rows) {
+// The phone's database with `calls` calls and `contacts` contacts, contact i named for call i.
+void WriteDatabase(const std::string& folder, int calls, int contacts) {
     const std::string path = folder + "/" + app::kDatabaseFileName;
     const auto bytes = resources::database_template();
     std::ofstream(path, std::ios::binary)
@@ -66,33 +70,30 @@ void WriteDatabase(const std::string& folder, bool calls, int rows) {
                       "', local_rtp_port_start='" + std::to_string(sip_port + 12) + "'")
                          .c_str(),
                  nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* call_insert = nullptr;
     sqlite3_prepare_v2(db,
-                       calls ? "insert into history(type, answered, number, time, length, display_name) "
-                               "values(?1 % 2 + 1, 1, ?2, ?3, '65', '')"
-                             : "insert into addr(name, phone, type, email) values(?2, ?3, ?1 % 2 + 1, '')",
-                       -1, &insert, nullptr);
-    for (int i = 0; i < rows; ++i) {
+                       "insert into history(type, answered, number, time, length, display_name) "
+                       "values(?1 % 2 + 1, 1, ?2, ?3, '65', '')",
+                       -1, &call_insert, nullptr);
+    sqlite3_stmt* contact_insert = nullptr;
+    sqlite3_prepare_v2(db, "insert into addr(name, phone, type, email) values(?3, ?2, ?1 % 2 + 1, '')", -1,
+                       &contact_insert, nullptr);
+    for (int i = 0; i < std::max(calls, contacts); ++i) {
         const CallTexts call = Call(i);
-        const std::string second = calls ? call.number : "Contact " + std::to_string(i);
-        const std::string third = calls ? call.time : call.number;
-        sqlite3_bind_int(insert, 1, i);
-        sqlite3_bind_text(insert, 2, second.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, third.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        const std::string name = "Contact " + std::to_string(i);
+        for (sqlite3_stmt* insert : {call_insert, contact_insert}) {
+            if (i >= (insert == call_insert ? calls : contacts)) continue;
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_text(insert, 2, call.number.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, (insert == call_insert ? call.time : name).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
     }
-    sqlite3_finalize(insert);
+    sqlite3_finalize(call_insert);
+    sqlite3_finalize(contact_insert);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-}
-
-// Runs what GTK has pending, frames included, until it is idle.
-void RunUntilIdle() {
-    for (int quiet = 0; quiet < 3;) {
-        quiet = g_main_context_iteration(nullptr, FALSE) ? 0 : quiet + 1;
-        if (quiet) usleep(2000);
-    }
 }
 
 // Paints the headless window once, as a frame would.
@@ -103,6 +104,28 @@ void PaintHeadless() {
     app::g_mainWindow->SendMessage(uikit::WM_PAINT, reinterpret_cast<uikit::WPARAM>(cr), 0);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// One turn of the window thread's loop; true when it ran something.
+bool RunOnce(bool gtk) {
+    if (gtk) return g_main_context_iteration(nullptr, FALSE);
+    if (uikit::RunPostedWork() == 0) return false;
+    PaintHeadless();
+    return true;
+}
+
+// Turns the window thread's loop until it is idle and no list read is pending, frames
+// included; returns the longest turn, the longest the window was held at a time.
+double RunUntilQuiet(bool gtk) {
+    double longest = 0;
+    for (int quiet = 0; quiet < 3;) {
+        const auto start = Clock::now();
+        const bool ran = RunOnce(gtk);
+        longest = std::max(longest, MsSince(start));
+        quiet = ran || app::BackgroundReadsPending() ? 0 : quiet + 1;
+        if (!ran) usleep(1000);
+    }
+    return longest;
 }
 
 // Scrolls the open list down by wheel steps, each repainted, and returns the time per step.
@@ -122,18 +145,19 @@ double MsPerWheelStep(bool gtk, bool history) {
     return MsSince(start) / kSteps;
 }
 
-int OpenPanel(bool gtk, bool history, int rows) {
+int OpenPanel(bool gtk, const std::string& list, int rows) {
+    const bool history = list == "history";
     std::string folder_template = (std::filesystem::temp_directory_path() / "list-fill-XXXXXX").string();
     const std::string home = mkdtemp(folder_template.data());
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     const std::string folder = home + "/korvan-qlx";
     std::filesystem::create_directories(folder);
-    WriteDatabase(folder, history, rows);
+    WriteDatabase(folder, list == "directory" ? 0 : rows, history ? 0 : rows);
     if (!uikit::InitUiKit(gtk ? uikit::BackendKind::kGtk : uikit::BackendKind::kHeadless)) return 1;
     if (!app::StartPhone()) return 1;
     // The window's first frame (fonts, pictures) is not part of opening the list.
     if (gtk) {
-        RunUntilIdle();
+        RunUntilQuiet(gtk);
     } else {
         PaintHeadless();
     }
@@ -142,14 +166,10 @@ int OpenPanel(bool gtk, bool history, int rows) {
     uikit::CControlUI* opener = app::g_paintManager->FindControl(history ? "history" : "directory");
     app::g_paintManager->SendNotify(opener, uikit::kNotifyClick);
     const double clicked = MsSince(start);
-    if (gtk) {
-        RunUntilIdle();
-    } else {
-        PaintHeadless();
-    }
-    const double painted = MsSince(start);
+    const double longest = std::max(clicked, RunUntilQuiet(gtk));
+    const double shown = MsSince(start);
     const long grown = ResidentKb() - before;
-    std::printf("%.1f %.1f %ld %.3f\n", clicked, painted, grown, MsPerWheelStep(gtk, history));
+    std::printf("%.1f %.1f %.1f %ld %.3f\n", clicked, shown, longest, grown, MsPerWheelStep(gtk, history));
     std::filesystem::remove_all(home);
     std::fflush(stdout);
     _exit(0);
@@ -161,7 +181,7 @@ int FillTreeView(int rows) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 680, 400);
     gtk_widget_show(window);
-    RunUntilIdle();
+    RunUntilQuiet(true);
     const long before = ResidentKb();
     const auto start = Clock::now();
     GtkListStore* store = gtk_list_store_new(6, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
@@ -182,8 +202,9 @@ int FillTreeView(int rows) {
     gtk_container_add(GTK_CONTAINER(window), scrolled);
     gtk_widget_show_all(window);
     const double filled = MsSince(start);
-    RunUntilIdle();
-    std::printf("%.1f %.1f %ld 0\n", filled, MsSince(start), ResidentKb() - before);
+    RunUntilQuiet(true);
+    const double shown = MsSince(start);
+    std::printf("%.1f %.1f %.1f %ld 0\n", filled, shown, shown, ResidentKb() - before);
     std::fflush(stdout);
     _exit(0);
 }
@@ -192,12 +213,12 @@ int FillTreeView(int rows) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <headless|gtk> <history|directory|treeview> <rows>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <headless|gtk> <history|directory|joined|treeview> <rows>\n", argv[0]);
         return 2;
     }
     const std::string backend = argv[1];
     const std::string what = argv[2];
     const int rows = std::atoi(argv[3]);
     if (what == "treeview") return FillTreeView(rows);
-    return OpenPanel(backend == "gtk", what == "history", rows);
+    return OpenPanel(backend == "gtk", what, rows);
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Opening History and the directory with 1,000, 10,000 and 100,000 rows, on the headless kit and
 # in the GTK window on a virtual display, against a bare GTK tree view filled with the same call
-# rows in the same run. Each case runs in a fresh process. Prints per case the time until the
-# click returns and until the first frame is painted, the time per row, the resident memory the
-# rows added and the time of one wheel step down the open list; then the growth of the time per
-# row from the fewest rows to the most (1.0 is linear), and the most rows' History opening as a
-# ratio to the tree view's.
+# rows in the same run; "joined" is the directory of as many contacts with a call to each. Each
+# case runs in a fresh process. Prints per case the time until the click returns, until the rows
+# are shown and painted, the longest the window thread was held at a time, the time per row, the
+# resident memory the rows added and the time of one wheel step down the open list; then the
+# growth of the time per row from the fewest rows to the most (1.0 is linear), and the most rows'
+# History opening as a ratio to the tree view's.
 #   bench/app/list_fill_bench.sh [build folder] [row counts...]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -19,19 +20,19 @@ start_display_session
 
 calc() { awk "BEGIN {print $1}"; }
 
-declare -A painted clicked
-printf '%-9s %-10s %7s %11s %11s %11s %9s %9s\n' kit list rows "click ms" "painted ms" "us per row" "grown kB" \
-  "wheel ms"
+declare -A painted held
+printf '%-9s %-10s %7s %10s %10s %10s %11s %9s %9s\n' kit list rows "click ms" "shown ms" "held ms" "us per row" \
+  "grown kB" "wheel ms"
 for kit in headless gtk; do
-  for list in history directory treeview; do
+  for list in history directory joined treeview; do
     [ "$kit" = headless ] && [ "$list" = treeview ] && continue
     for rows in "${sizes[@]}"; do
       # The engine logs to the standard output; the figures are the last line.
-      read -r click total kb wheel < <("$program" "$kit" "$list" "$rows" 2>/dev/null | tail -n 1)
+      read -r click total longest kb wheel < <("$program" "$kit" "$list" "$rows" 2>/dev/null | tail -n 1)
       painted[$kit.$list.$rows]=$total
-      clicked[$kit.$list.$rows]=$click
-      printf '%-9s %-10s %7d %11.1f %11.1f %11.2f %9d %9.3f\n' "$kit" "$list" "$rows" "$click" "$total" \
-        "$(calc "$total * 1000 / $rows")" "$kb" "$wheel"
+      held[$kit.$list.$rows]=$longest
+      printf '%-9s %-10s %7d %10.1f %10.1f %10.1f %11.2f %9d %9.3f\n' "$kit" "$list" "$rows" "$click" "$total" \
+        "$longest" "$(calc "$total * 1000 / $rows")" "$kb" "$wheel"
     done
   done
 done
@@ -39,11 +40,12 @@ done
 first=${sizes[0]}
 last=${sizes[-1]}
 echo
-echo "growth of the time per row from $first to $last rows (1.0 = linear), until painted and until the click returned:"
-for key in headless.history headless.directory gtk.history gtk.directory gtk.treeview; do
+echo "growth of the time per row from $first to $last rows (1.0 = linear), until shown and the longest hold:"
+for key in headless.history headless.directory headless.joined gtk.history gtk.directory gtk.joined gtk.treeview; do
   printf '  %-20s %6.2f %6.2f\n' "$key" \
     "$(calc "(${painted[$key.$last]} / $last) / (${painted[$key.$first]} / $first)")" \
-    "$(calc "(${clicked[$key.$last]} / $last) / (${clicked[$key.$first]} / $first)")"
+    "$(calc "(${held[$key.$last]} / $last) / (${held[$key.$first]} / $first)")"
 done
-printf 'History with %d rows in the GTK window / bare tree view: %.2f\n' "$last" \
-  "$(calc "${painted[gtk.history.$last]} / ${painted[gtk.treeview.$last]}")"
+printf 'History with %d rows in the GTK window / bare tree view: shown %.2f, longest hold %.2f\n' "$last" \
+  "$(calc "${painted[gtk.history.$last]} / ${painted[gtk.treeview.$last]}")" \
+  "$(calc "${held[gtk.history.$last]} / ${held[gtk.treeview.$last]}")"

@@ -2,13 +2,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "app/store/background_read.h"
 #include "tests/app/panel_queries_fixture.h"
+#include "uikit/kit.h"
 
 namespace {
 
 using namespace app;
+
+// Every field of a list row the directory shows or keeps.
+std::string ShownFields(const ResultRow& row) {
+    return row.Text("id") + "|" + row.Text("name") + "|" + row.Text("phone") + "|" + row.Text("type") + "|" +
+           row.Text("email");
+}
+
+std::string PlanStep(const ResultRow& row) { return row.Text("detail"); }
+
+// The rows a read in the background finds for the query on its copy shaped by the setup.
+Texts RowsOfCopy(const CopyQuery& sql, std::string (*read_row)(const ResultRow&) = ShownFields) {
+    BackgroundRead read;
+    Texts rows;
+    StartListRead<std::string>(read, sql, read_row, [&](Texts found) { rows = std::move(found); });
+    while (read.Pending()) {
+        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return rows;
+}
 
 TEST_F(PanelQueriesTest, DirectorySearchMatchesAnywhereWithLikeRules) {
     AddContact("Alice Smith", "2001");
@@ -54,6 +77,30 @@ TEST_F(PanelQueriesTest, DirectoryFoldsEqualNamesAndSortsByEachKind) {
     Texts unordered = Column(ContactListQuery(9, ""), "name");
     std::sort(unordered.begin(), unordered.end());
     EXPECT_EQ(unordered, (Texts{"a", "b", "c"}));
+}
+
+// The copy's indexes change how the join finds calls, not what it finds.
+TEST_F(PanelQueriesTest, DirectoryCopyFindsTheFilesRowsWithoutScanningEveryCall) {
+    AddContact("a", "2001");
+    AddContact("a", "2002", CONTACT_INTERNAL, "a@x");
+    AddContact("b", "0123");
+    AddContact("c", "123");
+    AddContact("d", "3003", CONTACT_INTERNAL, "d@x");
+    ExecStatement("insert into addr(name, type) values('no phone', 1)");
+    for (const char* number : {"2001", "*92001", "92002", "*90123", "0123", "123", "00123", "3003", "4004"}) {
+        AddCall(1, 1, number, "t");
+    }
+    for (int kind = 0; kind <= 8; ++kind) {
+        for (const char* key : {"", "a", "012", "3"}) {
+            const std::string query = ContactListQuery(kind, key);
+            Texts in_file;
+            ReadRows(query, [&](const ResultRow& row) { in_file.push_back(ShownFields(row)); });
+            EXPECT_EQ(RowsOfCopy({query, ContactListCopySetup()}), in_file) << kind << " " << key;
+        }
+    }
+    const Texts plan = RowsOfCopy({"explain query plan " + ContactListQuery(0, ""), ContactListCopySetup()}, PlanStep);
+    ASSERT_FALSE(plan.empty());
+    for (const std::string& step : plan) EXPECT_EQ(step.find("SCAN history"), std::string::npos) << step;
 }
 
 TEST_F(PanelQueriesTest, DirectoryListsTheNewestContactFirst) {

@@ -56,7 +56,7 @@ protected:
     void StartEndlessRead(BackgroundRead& read, bool* delivered) {
         auto reading = std::make_shared<std::atomic<bool>>(false);
         read.Start(
-            kEndlessRead, [reading](const ResultRow&) { *reading = true; }, [delivered] { *delivered = true; });
+            {kEndlessRead}, [reading](const ResultRow&) { *reading = true; }, [delivered] { *delivered = true; });
         while (!*reading) std::this_thread::sleep_for(1ms);
     }
 
@@ -69,7 +69,7 @@ TEST_F(BackgroundReadTest, RowsReachTheGuiThreadInOrderOnceTheReadEnds) {
     Texts shown;
     bool shown_on_gui_thread = false;
     const std::thread::id gui_thread = std::this_thread::get_id();
-    StartListRead<std::string>(read, "select number from history where id <= 3 order by id desc", NumberOf,
+    StartListRead<std::string>(read, {"select number from history where id <= 3 order by id desc"}, NumberOf,
                                [&](Texts numbers) {
                                    shown = std::move(numbers);
                                    shown_on_gui_thread = std::this_thread::get_id() == gui_thread;
@@ -99,18 +99,40 @@ TEST_F(BackgroundReadTest, ANewReadEndsTheOneBefore) {
     bool first_delivered = false;
     StartEndlessRead(read, &first_delivered);
     Texts shown;
-    StartListRead<std::string>(read, "select count(*) as number from history", NumberOf,
+    StartListRead<std::string>(read, {"select count(*) as number from history"}, NumberOf,
                                [&](Texts numbers) { shown = std::move(numbers); });
     ASSERT_TRUE(WaitForReads());
     EXPECT_FALSE(first_delivered);
     EXPECT_EQ(shown, Texts{std::to_string(kCalls)});
 }
 
+TEST_F(BackgroundReadTest, ASetupShapesTheCopyAloneAndOneThatFailsIsUndone) {
+    const struct {
+        const char* setup;
+        const char* query;
+        std::string found;
+    } cases[] = {
+        {"create index copy_only on history(number)", "select count(*) as number from sqlite_master where name = 'copy_only'",
+         "1"},
+        // The temporary table would hide the calls, had the failed insert not undone it.
+        {"create temp table history(number); insert into nowhere values(1)", "select count(*) as number from history",
+         std::to_string(kCalls)},
+    };
+    for (const auto& c : cases) {
+        BackgroundRead read;
+        Texts shown;
+        StartListRead<std::string>(read, {c.query, c.setup}, NumberOf, [&](Texts numbers) { shown = numbers; });
+        ASSERT_TRUE(WaitForReads());
+        EXPECT_EQ(shown, Texts{c.found}) << c.setup;
+    }
+    EXPECT_EQ(QueryText(db_path_, "select count(*) from sqlite_master where name = 'copy_only'"), "0");
+}
+
 TEST_F(BackgroundReadTest, AReadWithoutADatabaseDeliversNoRows) {
     CloseDatabase();
     BackgroundRead read;
     Texts shown{"stale"};
-    StartListRead<std::string>(read, "select number from history", NumberOf, [&](Texts numbers) { shown = numbers; });
+    StartListRead<std::string>(read, {"select number from history"}, NumberOf, [&](Texts numbers) { shown = numbers; });
     ASSERT_TRUE(WaitForReads());
     EXPECT_TRUE(shown.empty());
 }
