@@ -38,15 +38,14 @@ BackgroundRead& DirectoryRead() {
 void ShowContactRows(std::vector<ContactEntry> contacts) {
     uikit::CListUI* list = FindListControl("addr_list");
     if (!list) return;
+    list->RemoveAll();
     for (ContactEntry& contact : contacts) list->Add(DirectoryListRow(std::move(contact)));
 }
 
 }  // namespace
 
 void FillDirectoryList(int sort_kind, const std::string& key) {
-    uikit::CListUI* list = FindListControl("addr_list");
-    if (list) list->RemoveAll();
-    FitHeadingToColumns(FindControl("addr_list_box"), list, DirectoryColumns());
+    FitHeadingToColumns(FindControl("addr_list_box"), FindListControl("addr_list"), DirectoryColumns());
     StartListRead<ContactEntry>(DirectoryRead(), {ContactListQuery(sort_kind, WideToUtf8(key)), ContactListCopySetup()},
                                 ReadContactEntry, ShowContactRows);
 }

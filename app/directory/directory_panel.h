@@ -7,7 +7,8 @@
 
 namespace app {
 
-// Empties `addr_list` and fills it with the contacts that match the key (a window text).
+// Reads the contacts that match the key (a window text) beside the window; once read, they
+// replace what `addr_list` holds.
 void FillDirectoryList(int sort_kind, const std::string& key);
 // The text of the search box `addr_key`.
 std::string DirectorySearchKey();

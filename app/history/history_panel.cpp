@@ -27,7 +27,6 @@ constexpr SortButtonPair kSortPairs[] = {
     {"his_type", 6, 7},   {"his_result", 8, 9}, {"his_name", 10, 11},
 };
 
-
 BackgroundRead& HistoryRead() {
     static BackgroundRead read;
     return read;
@@ -35,6 +34,7 @@ BackgroundRead& HistoryRead() {
 
 void ShowHistoryRows(std::vector<HistoryEntry> entries) {
     if (uikit::CListUI* list = FindListControl("his_list")) {
+        list->RemoveAll();
         for (HistoryEntry& entry : entries) list->Add(HistoryListRow(std::move(entry)));
         list->SelectItem(0);
     }
@@ -45,7 +45,6 @@ void ShowHistoryRows(std::vector<HistoryEntry> entries) {
 
 void FillHistoryList(int sort_kind, int type, int answered) {
     uikit::CListUI* list = FindListControl("his_list");
-    if (list) list->RemoveAll();
     FitHeadingToColumns(list, list, HistoryColumns());
     StartListRead<HistoryEntry>(HistoryRead(), {HistoryListQuery(sort_kind, type, answered)}, ReadHistoryEntry,
                                 ShowHistoryRows);

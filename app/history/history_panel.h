@@ -11,8 +11,8 @@ namespace app {
 
 class CMainDlgWnd;
 
-// Empties `his_list` and fills it with the calls the query of these values finds, selects
-// the first row and shows the count.
+// Reads the calls the query of these values finds beside the window; once read, they replace
+// what `his_list` holds, the first row is selected and the count shown.
 void FillHistoryList(int sort_kind, int type, int answered);
 // The row count into `his_count`, through the layout's pattern.
 void ShowHistoryCount(int count);

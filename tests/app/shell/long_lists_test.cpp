@@ -91,7 +91,8 @@ TEST_F(LongListsTest, HistoryListsEveryCallInOrderWithFewRowsBuilt) {
     EXPECT_EQ(RowItem("his_list", kRows / 3 - 1, "call_type"), "In");
 }
 
-// The click only starts the read: the window is free for input until the rows arrive.
+// The click only starts the read: the window is free for input until the rows arrive, and
+// the list keeps what it showed until then.
 TEST_F(LongListsTest, OpeningAListLeavesTheWindowFreeUntilItsRowsArrive) {
     StartWith(ManyCalls(), ManyContacts());
     for (const auto& [opener, list] : {std::pair{"history", "his_list"}, std::pair{"directory", "addr_list"}}) {
@@ -101,6 +102,12 @@ TEST_F(LongListsTest, OpeningAListLeavesTheWindowFreeUntilItsRowsArrive) {
         WaitForListReads();
         EXPECT_EQ(RowCount(list), kRows) << opener;
     }
+    Click("his_type_missed");
+    app::g_paintManager->SendNotify(Control("his_type_all"), uikit::kNotifyClick);
+    EXPECT_EQ(RowCount("his_list"), kRows / 3);
+    EXPECT_EQ(Text("his_count"), "{f 2}ALL：1000{/f}");
+    WaitForListReads();
+    EXPECT_EQ(RowCount("his_list"), kRows);
 }
 
 TEST_F(LongListsTest, DirectoryListsEveryContactInOrderWithFewRowsBuilt) {
