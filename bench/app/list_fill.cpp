@@ -114,15 +114,37 @@ bool RunOnce(bool gtk) {
     return true;
 }
 
-// Turns the window thread's loop until it is idle and no list read is pending, frames
-// included; returns the longest turn, the longest the window was held at a time.
+int g_framesDrawn = 0;
+
+// Counts the frames GTK draws of each window open now.
+void CountFrames() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next) {
+        g_signal_connect_after(window->data, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                                   ++g_framesDrawn;
+                                   return FALSE;
+                               }),
+                               nullptr);
+    }
+    g_list_free(windows);
+}
+
+// Turns the window thread's loop until no list read is pending, GTK has drawn a frame since the
+// last read was delivered (since the start when none was), and the loop is idle; a window that
+// draws nothing for two seconds is waited for no longer. Returns the longest turn, the longest the
+// window was held at a time.
 double RunUntilQuiet(bool gtk) {
     double longest = 0;
-    for (int quiet = 0; quiet < 3;) {
+    int frames_before = g_framesDrawn;
+    for (int quiet = 0; quiet < 2000;) {
+        const bool was_pending = app::BackgroundReadsPending();
         const auto start = Clock::now();
         const bool ran = RunOnce(gtk);
         longest = std::max(longest, MsSince(start));
-        quiet = ran || app::BackgroundReadsPending() ? 0 : quiet + 1;
+        const bool pending = app::BackgroundReadsPending();
+        if (was_pending && !pending) frames_before = g_framesDrawn;
+        quiet = ran || pending ? 0 : quiet + 1;
+        if (quiet >= 3 && (!gtk || g_framesDrawn > frames_before)) break;
         if (!ran) usleep(1000);
     }
     return longest;
@@ -157,6 +179,7 @@ int OpenPanel(bool gtk, const std::string& list, int rows) {
     if (!app::StartPhone()) return 1;
     // The window's first frame (fonts, pictures) is not part of opening the list.
     if (gtk) {
+        CountFrames();
         RunUntilQuiet(gtk);
     } else {
         PaintHeadless();
@@ -181,6 +204,7 @@ int FillTreeView(int rows) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 680, 400);
     gtk_widget_show(window);
+    CountFrames();
     RunUntilQuiet(true);
     const long before = ResidentKb();
     const auto start = Clock::now();
