@@ -17,6 +17,7 @@ std::unique_ptr<Backend>& Installed() {
 struct WorkQueue {
     std::mutex mutex;
     std::deque<std::function<void()>> items;
+    std::deque<std::function<void()>> next_turn;  // work that waits behind input and frames
     bool running = false;  // work never runs nested inside other work
 };
 
@@ -33,6 +34,7 @@ void ShutdownUiKit() {
     Installed().reset();
     std::lock_guard<std::mutex> lock(Queue().mutex);
     Queue().items.clear();
+    Queue().next_turn.clear();
 }
 
 Backend* ActiveBackend() { return Installed().get(); }
@@ -45,28 +47,42 @@ void PostToUiThread(std::function<void()> work) {
     if (Backend* backend = ActiveBackend()) backend->WakeUp();
 }
 
+void PostAfterInput(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(Queue().mutex);
+        Queue().next_turn.push_back(std::move(work));
+    }
+    if (Backend* backend = ActiveBackend()) backend->WakeUp();
+}
+
 std::size_t RunPostedWork() {
     WorkQueue& queue = Queue();
+    std::deque<std::function<void()>> this_turn;
     {
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (queue.running) return 0;
         queue.running = true;
+        this_turn.swap(queue.next_turn);
     }
     std::size_t ran = 0;
     while (true) {
         std::function<void()> work;
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
-            if (queue.items.empty()) {
-                queue.running = false;
-                return ran;
-            }
+            if (queue.items.empty()) break;
             work = std::move(queue.items.front());
             queue.items.pop_front();
         }
         work();
         ++ran;
     }
+    for (std::function<void()>& work : this_turn) {
+        work();
+        ++ran;
+    }
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.running = false;
+    return ran;
 }
 
 int RunMessageLoop() { return ActiveBackend() ? ActiveBackend()->RunMessageLoop() : 0; }

@@ -31,7 +31,11 @@ Backend* ActiveBackend();
 // Queues work for the GUI thread; callable from any thread. Work runs in the order posted,
 // never nested inside other queued work.
 void PostToUiThread(std::function<void()> work);
-// Runs the queued work now (the GUI thread's pump); returns how many items ran.
+// Queues work for a later turn of the GUI thread's loop, behind the input and frames waiting by
+// then: a long task done in steps lets the window answer between them.
+void PostAfterInput(std::function<void()> work);
+// Runs the queued work now (the GUI thread's pump), then the work queued for a later turn before
+// this call; returns how many items ran.
 std::size_t RunPostedWork();
 
 int RunMessageLoop();

@@ -35,11 +35,11 @@ BackgroundRead& DirectoryRead() {
     return read;
 }
 
-void ShowContactRows(std::vector<ContactEntry> contacts) {
+void ShowContactRows(ListSlice<ContactEntry> slice) {
     uikit::CListUI* list = FindListControl("addr_list");
     if (!list) return;
-    list->RemoveAll();
-    for (ContactEntry& contact : contacts) list->Add(DirectoryListRow(std::move(contact)));
+    if (slice.first) list->RemoveAll();
+    for (ContactEntry& contact : slice.rows) list->Add(DirectoryListRow(std::move(contact)));
 }
 
 }  // namespace

@@ -32,13 +32,15 @@ BackgroundRead& HistoryRead() {
     return read;
 }
 
-void ShowHistoryRows(std::vector<HistoryEntry> entries) {
-    if (uikit::CListUI* list = FindListControl("his_list")) {
-        list->RemoveAll();
-        for (HistoryEntry& entry : entries) list->Add(HistoryListRow(std::move(entry)));
-        list->SelectItem(0);
+void ShowHistoryRows(ListSlice<HistoryEntry> slice) {
+    uikit::CListUI* list = FindListControl("his_list");
+    if (list && slice.first) list->RemoveAll();
+    for (HistoryEntry& entry : slice.rows) {
+        if (list) list->Add(HistoryListRow(std::move(entry)));
     }
-    ShowHistoryCount(static_cast<int>(entries.size()));
+    if (!slice.first) return;
+    if (list) list->SelectItem(0);
+    ShowHistoryCount(static_cast<int>(slice.total));
 }
 
 }  // namespace

@@ -79,13 +79,14 @@ BackgroundRead::~BackgroundRead() {
 }
 
 void BackgroundRead::Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row,
-                           std::function<void()> on_done) {
+                           std::function<bool()> deliver_step) {
     Cancel();
     const char* file = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
     auto job = std::make_shared<Job>();
     job_ = job;
     thread_ = std::thread([this, job, path = std::string(file ? file : ""), sql = std::move(sql),
-                           on_row = std::move(on_row), on_done = std::move(on_done)]() mutable {
+                           on_row = std::move(on_row),
+                           step = std::make_shared<std::function<bool()>>(std::move(deliver_step))] {
         sqlite3* copy = CopyOfDatabase(path);
         if (copy && job->Enter(copy)) {
             SetUpCopy(copy, sql.setup);
@@ -93,18 +94,19 @@ void BackgroundRead::Start(CopyQuery sql, std::function<void(const ResultRow&)> 
             job->Leave();
         }
         sqlite3_close(copy);
-        uikit::PostToUiThread([this, job, on_done = std::move(on_done)] {
-            // A cancelled read's reader may be gone; one that was not is still reading this job.
-            if (job->cancelled) return;
-            Finish();
-            on_done();
-        });
+        uikit::PostToUiThread([this, job, step] { Deliver(job, step); });
     });
 }
 
-void BackgroundRead::Finish() {
-    job_.reset();
+void BackgroundRead::Deliver(const std::shared_ptr<Job>& job, const Step& step) {
+    // A cancelled read's reader may be gone; one that was not is still reading this job.
+    if (job->cancelled) return;
     if (thread_.joinable()) thread_.join();
+    if ((*step)()) {
+        job_.reset();
+        return;
+    }
+    uikit::PostAfterInput([this, job, step] { Deliver(job, step); });
 }
 
 void BackgroundRead::Cancel() {

@@ -5,7 +5,10 @@
 // never delivered.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,31 +33,55 @@ public:
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // on_row runs on the read's thread for each row; on_done on the GUI thread once the read
-    // has ended. A read that fails part way delivers the rows it had.
-    void Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row, std::function<void()> on_done);
-    // Ends the read in flight; nothing of it is delivered.
+    // on_row runs on the read's thread for each row. Once the read has ended, deliver_step runs
+    // on the GUI thread, and again at each later turn of its loop until it returns true, so the
+    // window handles input and draws frames between the steps. A read that fails part way
+    // delivers the rows it had.
+    void Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row, std::function<bool()> deliver_step);
+    // Ends the read in flight; nothing more of it is delivered.
     void Cancel();
+    // True until the last step has run.
     bool Pending() const { return job_ != nullptr; }
 
 private:
     struct Job;
-    // The read's thread has ended its work: forget the job, join the thread.
-    void Finish();
+    using Step = std::shared_ptr<std::function<bool()>>;
+    void Deliver(const std::shared_ptr<Job>& job, const Step& step);
 
     std::shared_ptr<Job> job_;
     std::thread thread_;
 };
 
-// Reads the rows into entries on the read's thread and hands them, in order, to `show` on the
-// GUI thread.
+// Rows a list takes in one turn of the GUI thread's loop: a few milliseconds of work.
+constexpr size_t kListRowsPerTurn = 2000;
+
+// The rows of a list read a turn hands on, in order.
+template <typename Entry>
+struct ListSlice {
+    std::vector<Entry> rows;
+    bool first = false;  // the first slice replaces what the list held
+    size_t total = 0;    // all the rows the read found
+};
+
+// Reads the rows into entries on the read's thread and hands them to `show` on the GUI thread,
+// at most kListRowsPerTurn a turn. A read that finds no row hands on one empty first slice.
 template <typename Entry>
 void StartListRead(BackgroundRead& read, CopyQuery sql, Entry (*read_entry)(const ResultRow&),
-                   std::function<void(std::vector<Entry> entries)> show) {
+                   std::function<void(ListSlice<Entry> slice)> show) {
     auto entries = std::make_shared<std::vector<Entry>>();
     read.Start(
         std::move(sql), [entries, read_entry](const ResultRow& row) { entries->push_back(read_entry(row)); },
-        [entries, show = std::move(show)]() { show(std::move(*entries)); });
+        [entries, show = std::move(show), shown = size_t{0}]() mutable {
+            const size_t until = std::min(entries->size(), shown + kListRowsPerTurn);
+            ListSlice<Entry> slice;
+            slice.rows.assign(std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(shown)),
+                              std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(until)));
+            slice.first = shown == 0;
+            slice.total = entries->size();
+            shown = until;
+            show(std::move(slice));
+            return shown == entries->size();
+        });
 }
 
 // True while some reader's rows are still to come.

@@ -46,6 +46,6 @@ for key in headless.history headless.directory headless.joined gtk.history gtk.d
     "$(calc "(${painted[$key.$last]} / $last) / (${painted[$key.$first]} / $first)")" \
     "$(calc "(${held[$key.$last]} / $last) / (${held[$key.$first]} / $first)")"
 done
-printf 'History with %d rows in the GTK window / bare tree view: shown %.2f, longest hold %.2f\n' "$last" \
+printf 'History with %d rows in the GTK window / bare tree view: shown %.2f, longest hold %.3f\n' "$last" \
   "$(calc "${painted[gtk.history.$last]} / ${painted[gtk.treeview.$last]}")" \
   "$(calc "${held[gtk.history.$last]} / ${held[gtk.treeview.$last]}")"

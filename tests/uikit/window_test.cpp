@@ -2,7 +2,9 @@
 // menus and the hit test that decides between a click and a drag.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_window.h"
 
@@ -130,6 +132,20 @@ TEST_F(WindowTest, PostedWorkRunsInOrderWhenPumped) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(order[101], 102);
     EXPECT_EQ(order[102], 101);
+}
+
+TEST_F(WindowTest, WorkPostedAfterInputWaitsForTheNextPump) {
+    std::vector<std::string> order;
+    PostAfterInput([&] {
+        order.push_back("step 1");
+        PostAfterInput([&] { order.push_back("step 2"); });
+    });
+    PostToUiThread([&] { order.push_back("posted"); });
+    EXPECT_EQ(Backend().Pump(), 2u);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "step 1"}));
+    EXPECT_EQ(Backend().Pump(), 1u);
+    EXPECT_EQ(order.back(), "step 2");
+    EXPECT_EQ(Backend().Pump(), 0u);
 }
 
 TEST_F(WindowTest, PostedMessagesToADestroyedWindowAreDropped) {

@@ -26,7 +26,9 @@ std::string PlanStep(const ResultRow& row) { return row.Text("detail"); }
 Texts RowsOfCopy(const CopyQuery& sql, std::string (*read_row)(const ResultRow&) = ShownFields) {
     BackgroundRead read;
     Texts rows;
-    StartListRead<std::string>(read, sql, read_row, [&](Texts found) { rows = std::move(found); });
+    StartListRead<std::string>(read, sql, read_row, [&](ListSlice<std::string> slice) {
+        rows.insert(rows.end(), slice.rows.begin(), slice.rows.end());
+    });
     while (read.Pending()) {
         if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -52,11 +52,20 @@ protected:
         return true;
     }
 
+    // Starts a list read whose slices are gathered into `shown`.
+    static void StartGathering(BackgroundRead& read, const CopyQuery& sql, Texts& shown) {
+        StartListRead<std::string>(read, sql, NumberOf, [&shown](ListSlice<std::string> slice) {
+            if (slice.first) shown.clear();
+            shown.insert(shown.end(), slice.rows.begin(), slice.rows.end());
+        });
+    }
+
     // Starts the endless read and returns once it hands on rows.
     void StartEndlessRead(BackgroundRead& read, bool* delivered) {
         auto reading = std::make_shared<std::atomic<bool>>(false);
         read.Start(
-            {kEndlessRead}, [reading](const ResultRow&) { *reading = true; }, [delivered] { *delivered = true; });
+            {kEndlessRead}, [reading](const ResultRow&) { *reading = true; },
+            [delivered] { return *delivered = true; });
         while (!*reading) std::this_thread::sleep_for(1ms);
     }
 
@@ -70,8 +79,8 @@ TEST_F(BackgroundReadTest, RowsReachTheGuiThreadInOrderOnceTheReadEnds) {
     bool shown_on_gui_thread = false;
     const std::thread::id gui_thread = std::this_thread::get_id();
     StartListRead<std::string>(read, {"select number from history where id <= 3 order by id desc"}, NumberOf,
-                               [&](Texts numbers) {
-                                   shown = std::move(numbers);
+                               [&](ListSlice<std::string> slice) {
+                                   shown = std::move(slice.rows);
                                    shown_on_gui_thread = std::this_thread::get_id() == gui_thread;
                                });
     EXPECT_TRUE(read.Pending());
@@ -79,6 +88,29 @@ TEST_F(BackgroundReadTest, RowsReachTheGuiThreadInOrderOnceTheReadEnds) {
     EXPECT_EQ(shown, (Texts{"2", "1", "0"}));
     EXPECT_TRUE(shown_on_gui_thread);
     EXPECT_FALSE(read.Pending());
+}
+
+// A long list is handed on a slice a turn, so the window answers between the slices.
+TEST_F(BackgroundReadTest, ALongListComesASliceAPumpWithItsTotalFirst) {
+    BackgroundRead read;
+    std::vector<ListSlice<std::string>> slices;
+    StartListRead<std::string>(read, {kEndlessRead + std::string(" limit 5000")}, NumberOf,
+                               [&](ListSlice<std::string> slice) { slices.push_back(std::move(slice)); });
+    while (slices.empty()) {
+        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(1ms);
+    }
+    for (size_t pumps = 1; pumps <= 2; ++pumps) {
+        EXPECT_EQ(slices.size(), pumps);
+        EXPECT_TRUE(read.Pending());
+        uikit::RunPostedWork();
+    }
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_FALSE(read.Pending());
+    for (size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(slices[i].first, i == 0);
+        EXPECT_EQ(slices[i].total, 5000u);
+        EXPECT_EQ(slices[i].rows.size(), i < 2 ? kListRowsPerTurn : 5000 - 2 * kListRowsPerTurn);
+    }
 }
 
 TEST_F(BackgroundReadTest, WritesGoThroughWhileAReadRunsAndAnEndedReadDeliversNothing) {
@@ -99,8 +131,7 @@ TEST_F(BackgroundReadTest, ANewReadEndsTheOneBefore) {
     bool first_delivered = false;
     StartEndlessRead(read, &first_delivered);
     Texts shown;
-    StartListRead<std::string>(read, {"select count(*) as number from history"}, NumberOf,
-                               [&](Texts numbers) { shown = std::move(numbers); });
+    StartGathering(read, {"select count(*) as number from history"}, shown);
     ASSERT_TRUE(WaitForReads());
     EXPECT_FALSE(first_delivered);
     EXPECT_EQ(shown, Texts{std::to_string(kCalls)});
@@ -121,7 +152,7 @@ TEST_F(BackgroundReadTest, ASetupShapesTheCopyAloneAndOneThatFailsIsUndone) {
     for (const auto& c : cases) {
         BackgroundRead read;
         Texts shown;
-        StartListRead<std::string>(read, {c.query, c.setup}, NumberOf, [&](Texts numbers) { shown = numbers; });
+        StartGathering(read, {c.query, c.setup}, shown);
         ASSERT_TRUE(WaitForReads());
         EXPECT_EQ(shown, Texts{c.found}) << c.setup;
     }
@@ -132,7 +163,7 @@ TEST_F(BackgroundReadTest, AReadWithoutADatabaseDeliversNoRows) {
     CloseDatabase();
     BackgroundRead read;
     Texts shown{"stale"};
-    StartListRead<std::string>(read, {"select number from history"}, NumberOf, [&](Texts numbers) { shown = numbers; });
+    StartGathering(read, {"select number from history"}, shown);
     ASSERT_TRUE(WaitForReads());
     EXPECT_TRUE(shown.empty());
 }
