@@ -33,14 +33,12 @@ BackgroundRead& HistoryRead() {
 }
 
 void ShowHistoryRows(ListSlice<HistoryEntry> slice) {
-    uikit::CListUI* list = FindListControl("his_list");
-    if (list && slice.first) list->RemoveAll();
-    for (HistoryEntry& entry : slice.rows) {
-        if (list) list->Add(HistoryListRow(std::move(entry)));
+    if (uikit::CListUI* list = FindListControl("his_list")) {
+        if (slice.first) list->RemoveAll();
+        for (HistoryEntry& entry : slice.rows) list->Add(HistoryListRow(std::move(entry)));
+        if (slice.first) list->SelectItem(0);
     }
-    if (!slice.first) return;
-    if (list) list->SelectItem(0);
-    ShowHistoryCount(static_cast<int>(slice.total));
+    if (slice.first) ShowHistoryCount(static_cast<int>(slice.total));
 }
 
 }  // namespace
