@@ -161,19 +161,16 @@ void PhoneTest::Notify(const char* type, const char* control_name) {
 }
 
 void PhoneTest::WaitForListReads() {
-    // The kit's own queue, so this also serves look tests that moved the kit onto GTK.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (BackgroundReadsPending()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "a list read never delivered";
-        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(PumpUntil([] { return !BackgroundReadsPending(); }, std::chrono::seconds(60)))
+        << "a list read never delivered";
 }
 
 bool PhoneTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        if (backend_->Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The kit's own queue, so this also serves look tests that moved the kit onto GTK.
+        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
 }
