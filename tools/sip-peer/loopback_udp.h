@@ -5,6 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
 namespace sua::test {
 
 // Binds the socket to 127.0.0.1 on a free port and returns that port; 0 when the bind failed.
@@ -24,6 +30,30 @@ inline unsigned free_udp_port() {
     const unsigned port = bind_loopback_udp(fd);
     close(fd);
     return port;
+}
+
+// Whether some socket of this machine's network namespace is bound to the UDP port on
+// 127.0.0.1, as the kernel lists them; looking does not touch the port.
+inline bool udp_port_taken(unsigned port) {
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X ", port);
+    std::ifstream sockets("/proc/net/udp");
+    std::string line;
+    while (std::getline(sockets, line)) {
+        if (line.find(wanted) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Waits until a helper program has bound the UDP port on 127.0.0.1; false when none did within
+// the limit.
+inline bool wait_until_udp_port_taken(unsigned port, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!udp_port_taken(port)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace sua::test

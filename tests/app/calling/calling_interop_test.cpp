@@ -27,6 +27,9 @@ protected:
                                 "-key", "relay_port", relay_port, "-m", "1", "-nostdin", "-timeout", "20s",
                                 "-timeout_error"},
                                false));
+        // On a busy machine sipp can take seconds to listen: the INVITE and its first
+        // retransmissions would go unheard, and the call would connect too late.
+        ASSERT_TRUE(sua::test::wait_until_udp_port_taken(std::stoul(sipp_port), std::chrono::seconds(20)));
         ASSERT_TRUE(relay.start({KORVAN_CIPHER_RELAY, relay_port, sipp_port}, true));
         ASSERT_EQ(relay.read_line(), "ready " + relay_port);
         g_accounts[0].reg_srv = "127.0.0.1:" + relay_port;
