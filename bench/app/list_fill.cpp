@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -57,6 +58,21 @@ CallTexts Call(int i) {
     return {"", "8613" + std::to_string(800000 + i), i % 2 ? "Out" : "In", "Succ", time, "00:01:05"};
 }
 
+// Inserts `count` rows through the statement, binding row i's index, its call's number and
+// `third(i)`.
+void InsertRows(sqlite3* db, const char* sql, int count, const std::function<std::string(int)>& third) {
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &insert, nullptr);
+    for (int i = 0; i < count; ++i) {
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, Call(i).number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, third(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
 // The phone's database with `calls` calls and `contacts` contacts, contact i named for call i.
 void WriteDatabase(const std::string& folder, int calls, int contacts) {
     const std::string path = folder + "/" + app::kDatabaseFileName;
@@ -70,28 +86,12 @@ void WriteDatabase(const std::string& folder, int calls, int contacts) {
                       "', local_rtp_port_start='" + std::to_string(sip_port + 12) + "'")
                          .c_str(),
                  nullptr, nullptr, nullptr);
-    sqlite3_stmt* call_insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into history(type, answered, number, time, length, display_name) "
-                       "values(?1 % 2 + 1, 1, ?2, ?3, '65', '')",
-                       -1, &call_insert, nullptr);
-    sqlite3_stmt* contact_insert = nullptr;
-    sqlite3_prepare_v2(db, "insert into addr(name, phone, type, email) values(?3, ?2, ?1 % 2 + 1, '')", -1,
-                       &contact_insert, nullptr);
-    for (int i = 0; i < std::max(calls, contacts); ++i) {
-        const CallTexts call = Call(i);
-        const std::string name = "Contact " + std::to_string(i);
-        for (sqlite3_stmt* insert : {call_insert, contact_insert}) {
-            if (i >= (insert == call_insert ? calls : contacts)) continue;
-            sqlite3_bind_int(insert, 1, i);
-            sqlite3_bind_text(insert, 2, call.number.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, (insert == call_insert ? call.time : name).c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-    }
-    sqlite3_finalize(call_insert);
-    sqlite3_finalize(contact_insert);
+    InsertRows(db,
+               "insert into history(type, answered, number, time, length, display_name) "
+               "values(?1 % 2 + 1, 1, ?2, ?3, '65', '')",
+               calls, [](int i) { return Call(i).time; });
+    InsertRows(db, "insert into addr(name, phone, type, email) values(?3, ?2, ?1 % 2 + 1, '')", contacts,
+               [](int i) { return "Contact " + std::to_string(i); });
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
