@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/accounts/account_slots.h"
 #include "app/store/background_read.h"
@@ -20,6 +19,7 @@
 #include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "resources/carried_files.h"
+#include "tests/app/posted_work.h"
 #include "sua/sua.h"
 #include "uikit/kit.h"
 
@@ -166,11 +166,5 @@ void PhoneTest::WaitForListReads() {
 }
 
 bool PhoneTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        // The kit's own queue, so this also serves look tests that moved the kit onto GTK.
-        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return RunPostedWorkUntil(done, limit);
 }

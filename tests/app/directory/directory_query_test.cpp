@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/store/background_read.h"
 #include "tests/app/panel_queries_fixture.h"
-#include "uikit/kit.h"
+#include "tests/app/posted_work.h"
 
 namespace {
 
@@ -29,9 +28,7 @@ Texts RowsOfCopy(const CopyQuery& sql, std::string (*read_row)(const ResultRow&)
     StartListRead<std::string>(read, sql, read_row, [&](ListSlice<std::string> slice) {
         rows.insert(rows.end(), slice.rows.begin(), slice.rows.end());
     });
-    while (read.Pending()) {
-        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(RunPostedWorkUntil([&] { return !read.Pending(); }, std::chrono::seconds(60)));
     return rows;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/store/background_read.h"
 #include "app/store/database.h"
+#include "tests/app/posted_work.h"
 #include "tests/app/test_database.h"
 #include "uikit/kit.h"
 
@@ -43,14 +44,7 @@ protected:
     }
 
     // Runs posted work until no read is pending; false when one still is after a minute.
-    static bool WaitForReads() {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (BackgroundReadsPending()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    static bool WaitForReads() { return RunPostedWorkUntil([] { return !BackgroundReadsPending(); }, 60s); }
 
     // Starts a list read whose slices are gathered into `shown`.
     static void StartGathering(BackgroundRead& read, const CopyQuery& sql, Texts& shown) {
@@ -96,9 +90,7 @@ TEST_F(BackgroundReadTest, ALongListComesASliceAPumpWithItsTotalFirst) {
     std::vector<ListSlice<std::string>> slices;
     StartListRead<std::string>(read, {kEndlessRead + std::string(" limit 5000")}, NumberOf,
                                [&](ListSlice<std::string> slice) { slices.push_back(std::move(slice)); });
-    while (slices.empty()) {
-        if (uikit::RunPostedWork() == 0) std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(RunPostedWorkUntil([&] { return !slices.empty(); }, 60s));
     for (size_t pumps = 1; pumps <= 2; ++pumps) {
         EXPECT_EQ(slices.size(), pumps);
         EXPECT_TRUE(read.Pending());
