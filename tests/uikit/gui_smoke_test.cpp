@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "test_window.h"
@@ -122,9 +123,19 @@ protected:
     }
 };
 
-TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
-    Xvfb server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+// One X server for all the tests: GTK keeps the display it first opened for the whole process.
+class GuiSmokeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<Xvfb>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+    void SetUp() override { ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start"; }
+
+    static std::unique_ptr<Xvfb> server_;
+};
+
+std::unique_ptr<Xvfb> GuiSmokeTest::server_;
+
+TEST_F(GuiSmokeTest, ShowsALayoutInARealWindow) {
     ASSERT_TRUE(InitUiKit(BackendKind::kGtk));
     {
         SmokeWindow window(kLayout);
@@ -200,6 +211,20 @@ TEST(GuiSmokeTest, ShowsALayoutInARealWindow) {
         EXPECT_TRUE(std::filesystem::exists(shot));
         window.DestroyWindow();
     }
+    ShutdownUiKit();
+}
+
+// Work posted just before the kit shuts down leaves a wake-up behind on the main loop, which the
+// next backend's loop must not run for the one that is gone.
+TEST_F(GuiSmokeTest, AWakeUpLeftByAGoneBackendDoesNothing) {
+    ASSERT_TRUE(InitUiKit(BackendKind::kGtk));
+    bool ran = false;
+    PostToUiThread([&] { ran = true; });
+    ShutdownUiKit();
+    ASSERT_TRUE(InitUiKit(BackendKind::kGtk));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_FALSE(ran);
     ShutdownUiKit();
 }
 

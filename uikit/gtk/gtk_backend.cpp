@@ -502,7 +502,11 @@ GtkWindow* ParentOf(CWindowWnd* owner) {
 
 class GtkBackend : public Backend {
 public:
-    ~GtkBackend() override { StopWatchingEndSignals(); }
+    ~GtkBackend() override {
+        StopWatchingEndSignals();
+        // A wake-up still queued on the main loop would otherwise reach this backend once gone.
+        g_idle_remove_by_data(this);
+    }
     std::unique_ptr<NativeWindow> CreateNativeWindow(CWindowWnd& window,
                                                      const WindowCreateParams& params) override {
         return std::make_unique<GtkNativeWindow>(window, params);
