@@ -178,12 +178,12 @@ start_subject() {  # subject, run, wrapper...
     phone_pulse)
       start_peer "$subject-$run" relay
       prepare_phone_data "$subject-$run"
-      (cd "$work" && exec env $(cat "$sound_server/client.env") "$@" "$phone") >"$work/$subject-$run.out" 2>&1 &
+      (cd "$work" && exec env "${sound_settings[@]}" "$@" "$phone") >"$work/$subject-$run.out" 2>&1 &
       ;;
     twinkle)
       start_peer "$subject-$run" plain
       prepare_twinkle "$run"
-      (cd "$work" && HOME="$twinkle_home" exec env $(cat "$sound_server/client.env") "$@" twinkle -c -f bench \
+      (cd "$work" && HOME="$twinkle_home" exec env "${sound_settings[@]}" "$@" twinkle -c -f bench \
         <"$twinkle_commands") >"$work/$subject-$run.out" 2>&1 &
       ;;
     baresip)
@@ -344,6 +344,7 @@ sound_server_calls() {
   # The phone on its own clock is the phone that finds no sound server.
   server_call_run phone
   bash "$here/../../tests/sound/sound_server.sh" start "$sound_server"
+  mapfile -t sound_settings < "$sound_server/client.env"
   for subject in phone_pulse twinkle; do
     echo "measuring $subject on the sound server ..." >&2
     server_call_run "$subject"

@@ -8,6 +8,6 @@ build=${1:-build}
 server=$(mktemp -d)
 trap 'bash tests/sound/sound_server.sh stop "$server"; rm -rf "$server"' EXIT
 bash tests/sound/sound_server.sh start "$server"
-export $(cat "$server/client.env")
+while IFS= read -r setting; do export "${setting?}"; done < "$server/client.env"
 pactl set-default-sink microphone
 "$build/bench/device_latency_bench"

@@ -10,6 +10,8 @@
 #include <numbers>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "tests/media/audio_probe.h"
 #include "tests/sound/child_process.h"
 
@@ -32,6 +34,13 @@ double Energy(const std::vector<int16_t>& frame) {
 }
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The text as one word of the shell, whatever spaces or quotes it holds.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
 
 }  // namespace
 
@@ -101,8 +110,28 @@ std::string ServerFolder() {
 }
 
 bool ServerScript(const char* action) {
-    return Shell(std::string("bash ") + SOUND_SERVER_SCRIPT + " " + action + " " + ServerFolder());
+    return Shell("bash " + ShellWord(SOUND_SERVER_SCRIPT) + " " + action + " " + ShellWord(ServerFolder()));
 }
+
+// Every test of the program, and each process it starts, reaches the server through the settings
+// its start wrote, which name its socket in a short folder of its own.
+class ServerSettings : public testing::Environment {
+public:
+    void SetUp() override {
+        const std::string folder = ServerFolder();
+        if (folder.empty()) return;
+        std::ifstream settings(folder + "/client.env");
+        ASSERT_TRUE(settings) << "no client settings in " << folder << ": the sound server did not start";
+        std::string line;
+        while (std::getline(settings, line)) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) setenv(line.substr(0, equals).c_str(), line.c_str() + equals + 1, 1);
+        }
+    }
+};
+
+[[maybe_unused]] testing::Environment* const kServerSettings =
+    testing::AddGlobalTestEnvironment(new ServerSettings);
 
 bool ServerAnswers() { return Shell("pactl info"); }
 

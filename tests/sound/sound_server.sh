@@ -14,7 +14,9 @@
 # monitor of a second null sink, "microphone": silence, until a test plays into that sink. A
 # silent stream plays into it all the time, so that it delivers sound at once like a real
 # microphone (a null sink nobody plays into hands its monitor seconds of sound at a time).
-# Clients find it through FOLDER/client.env; FOLDER/pid holds the process they talk to.
+# Clients find it through FOLDER/client.env (NAME=VALUE lines); FOLDER/pid holds the process they
+# talk to. Its sockets lie in a short folder of their own, FOLDER/runtime links to it, as a Unix
+# socket's path holds at most 107 bytes wherever FOLDER lies; a restart keeps it, the stop removes it.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -22,7 +24,21 @@ folder=${2:?folder}
 server=${SOUND_SERVER:-pulseaudio}
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
-runtime=$folder/runtime
+runtime=$(readlink "$folder/runtime" || true)
+
+# The run's runtime folder, made once: clients that started with its sockets find the server again
+# after a restart.
+make_runtime() {
+  if [ -n "$runtime" ] && [ -d "$runtime" ] && [ -O "$runtime" ]; then return 0; fi
+  rm -f "$folder/runtime"
+  runtime=$(mktemp -d /tmp/sound-server.XXXXXX)
+  ln -s "$runtime" "$folder/runtime"
+}
+
+remove_runtime() {
+  [ -n "$runtime" ] && [ -O "$runtime" ] && rm -rf "$runtime"
+  rm -f "$folder/runtime"
+}
 
 # The devices, as commands of the server's script and of pactl.
 device_commands() {
@@ -32,13 +48,18 @@ device_commands() {
   echo "set-default-source microphone.monitor"
 }
 
-client() { env $(cat "$folder/client.env") "$@"; }
+client() {
+  local settings=()
+  mapfile -t settings < "$folder/client.env"
+  env "${settings[@]}" "$@"
+}
 
+# In the runtime folder too, so that the settings hold no path of FOLDER's.
 write_client_settings() {
-  printf 'autospawn = no\n' > "$folder/client.conf"
+  printf 'autospawn = no\n' > "$runtime/client.conf"
   cat > "$folder/client.env" <<ENV
 PULSE_SERVER=unix:$runtime/pulse/native
-PULSE_CLIENTCONFIG=$folder/client.conf
+PULSE_CLIENTCONFIG=$runtime/client.conf
 ENV
 }
 
@@ -69,7 +90,7 @@ end_process_of() {
 }
 
 # Waits until the server offers the microphone, then feeds it; a server that does not start
-# leaves its log behind and fails the start.
+# leaves its log behind and fails the start at once.
 wait_for_devices() {
   for _ in $(seq 100); do
     if client pactl list short sources 2>/dev/null | grep -q $'\tmicrophone.monitor\t'; then
@@ -77,6 +98,8 @@ wait_for_devices() {
       return 0
     fi
     kill -0 "$(cat "$folder/pid" 2>/dev/null)" 2>/dev/null || break
+    # PulseAudio runs on without a protocol it could not load, such as a socket it could not bind.
+    grep -q 'Failed to load module' "$folder/server.log" 2>/dev/null && break
     sleep 0.1
   done
   echo "the sound server ($server) did not start; its log:" >&2
@@ -108,8 +131,8 @@ case $server in
 esac
 
 case $action in
-  start) start_server ;;
-  stop) stop_server ;;
+  start) make_runtime; start_server ;;
+  stop) stop_server; remove_runtime ;;
   unplug) unplug ;;
   plug) plug ;;
   suspend) suspend_sinks 1 ;;

@@ -38,9 +38,9 @@ start_server() {
   done
   stop_server
   # No socket, stored default or choice of a run before.
-  rm -rf "$runtime" "$folder/home" "$folder/config"
-  mkdir -p "$runtime" "$folder/home"
-  chmod 700 "$runtime"
+  find "$runtime" -mindepth 1 -delete
+  rm -rf "$folder/home" "$folder/config"
+  mkdir -p "$folder/home"
   write_session_manager_config
   write_client_settings
   # Nothing of the caller's environment (a desktop's bus, display or servers) reaches them.
