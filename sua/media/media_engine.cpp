@@ -31,6 +31,18 @@ void destroy_streams(EngineState& engine) {
     engine.streams.clear();
 }
 
+// A device whose keeper is still inside a sound server that does not answer, with the bridge it
+// reaches: the keeper ends whenever the server answers, if ever, so neither may go. Reachable
+// from here for the rest of the process, and never destroyed, not even at exit.
+void keep_for_process_life(std::unique_ptr<SoundDevice> device, std::unique_ptr<ConfBridge> bridge) {
+    struct Kept {
+        std::unique_ptr<SoundDevice> device;
+        std::unique_ptr<ConfBridge> bridge;
+    };
+    static auto* kept = new std::vector<Kept>;
+    kept->push_back({std::move(device), std::move(bridge)});
+}
+
 void destroy_ports(EngineState& engine) {
     for (auto& [id, record] : engine.players) engine.bridge->remove_port(record.slot);
     engine.players.clear();
@@ -93,11 +105,16 @@ void shutdown() {
         engine = std::move(g_engine);
     }
     if (!engine) return;
-    engine->device->close();
+    const bool device_closed = engine->device->close();
     engine->receiver.stop();
     destroy_streams(*engine);
     destroy_ports(*engine);
     for (MediaPort* port : engine->tone_generators) delete port;
+    if (!device_closed) {
+        keep_for_process_life(std::move(engine->device), std::move(engine->bridge));
+        // The device's keeper holds the sound system while the server keeps it waiting.
+        return;
+    }
     engine.reset();
     sound_system_stop();
 }

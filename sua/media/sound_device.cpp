@@ -25,6 +25,19 @@ constexpr std::chrono::seconds kStallLimit(3);
 // The device and the sound system stay this long after their last use: key tones come in
 // bursts, and opening takes the sound server a moment.
 constexpr std::chrono::seconds kUnusedClose(3);
+// A device that would not open is tried again after the first delay, then after twice as long
+// each time up to the last: a sound server that restarts is back within seconds, and one that
+// stays away costs a try every few seconds.
+constexpr std::chrono::milliseconds kFirstRetry(250);
+constexpr std::chrono::milliseconds kLastRetry(2000);
+// How long closing waits for the keeper to close the stream; a keeper still inside the sound
+// server then is left behind, so that quitting never waits on the server.
+constexpr std::chrono::milliseconds kCloseLimit(500);
+
+std::optional<std::chrono::steady_clock::time_point> earliest(std::optional<std::chrono::steady_clock::time_point> a,
+                                                             std::chrono::steady_clock::time_point b) {
+    return a ? std::min(*a, b) : b;
+}
 
 int valid_device(const SoundDeviceListing& listing, int dev, bool input) {
     if (dev < 0 || dev >= static_cast<int>(listing.devices.size())) return -1;
@@ -59,6 +72,7 @@ void SoundDevice::open(int capture_dev, int playback_dev) {
         asked_ = {capture_dev, playback_dev};
         null_only_ = false;
         lost_ = false;
+        retry_at_ = {};
     }
     start_keeper();
 }
@@ -79,18 +93,20 @@ void SoundDevice::hold(bool held) {
     wake_keeper();
 }
 
-void SoundDevice::close() {
-    {
-        std::lock_guard lock(keeper_mutex_);
-        keeping_ = false;
-    }
+bool SoundDevice::close() {
+    closed_ = true;
+    std::unique_lock lock(keeper_mutex_);
+    keeping_ = false;
     keeper_wake_.notify_all();
-    if (keeper_.joinable()) keeper_.join();
-    stop_null_clock();
-    close_stream();
-    close_stream_left_behind_once_ended();
-    // Still waiting on its server: closing would wait as long.
-    static_cast<void>(left_behind_.release());
+    if (!keeper_.joinable()) return true;
+    if (!keeper_end_.wait_for(lock, kCloseLimit, [this] { return keeper_ended_; })) {
+        keeper_.detach();
+        log_write(2, kLogSender, "The sound server does not answer; the sound device is left to close by itself");
+        return false;
+    }
+    lock.unlock();
+    keeper_.join();
+    return true;
 }
 
 void SoundDevice::start_keeper() {
@@ -103,6 +119,7 @@ void SoundDevice::start_keeper() {
         }
         keeping_ = true;
         keeper_woken_ = true;
+        keeper_ended_ = false;
     }
     start_null_clock();
     keeper_ = start_thread([this] { keep_device(); });
@@ -118,7 +135,8 @@ void SoundDevice::wake_keeper() {
 
 // The one thread that opens and closes streams, so that neither the window nor the engine's
 // threads wait on the sound server. It follows the choice of devices, opens the stream while the
-// device is needed, watches it while it is open, and sleeps while nothing needs it.
+// device is needed, watches it while it is open, and sleeps while nothing needs it. Once ended
+// it closes the stream itself.
 void SoundDevice::keep_device() {
     Progress progress;
     bool was_wanted = false;
@@ -129,7 +147,7 @@ void SoundDevice::keep_device() {
         lock.unlock();
         const bool now_wanted = wanted();
         if (now_wanted) {
-            // A device lost earlier is tried again by the next use.
+            // A device lost earlier is tried again at once by the next use.
             if (!was_wanted) set_lost(false);
             unused_since = Clock::now();
         }
@@ -155,6 +173,21 @@ void SoundDevice::keep_device() {
             keeper_wake_.wait(lock, woken);
         }
     }
+    lock.unlock();
+    finish_keeping();
+}
+
+void SoundDevice::finish_keeping() {
+    close_stream();
+    close_stream_left_behind_once_ended();
+    // Still waiting on its server: closing would wait as long.
+    static_cast<void>(left_behind_.release());
+    stop_null_clock();
+    {
+        std::lock_guard lock(keeper_mutex_);
+        keeper_ended_ = true;
+    }
+    keeper_end_.notify_all();
 }
 
 bool SoundDevice::wanted() const {
@@ -169,6 +202,23 @@ bool SoundDevice::wanted() const {
 void SoundDevice::set_lost(bool lost) {
     std::lock_guard lock(mutex_);
     lost_ = lost;
+    if (!lost) {
+        retry_at_ = {};
+        retry_delay_ = {};
+    }
+}
+
+bool SoundDevice::lost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
+}
+
+void SoundDevice::retry_later() {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+    retry_delay_ = retry_delay_ == Clock::duration{} ? Clock::duration(kFirstRetry)
+                                                     : std::min<Clock::duration>(retry_delay_ * 2, kLastRetry);
+    retry_at_ = Clock::now() + retry_delay_;
 }
 
 // A stream on devices that are no longer the choice is closed; reopening the same devices would
@@ -189,16 +239,23 @@ void SoundDevice::follow_choice() {
 // is not spent on the null clock meanwhile. While a stream is left behind the null clock goes on.
 bool SoundDevice::open_wanted_stream() {
     InUse asked;
+    bool was_lost = false;
     {
         std::lock_guard lock(mutex_);
-        if (lost_ || null_only_) return false;
+        if (null_only_ || Clock::now() < retry_at_) return false;
         asked = asked_;
+        was_lost = lost_;
     }
     if (left_behind_) return false;
     stop_null_clock();
-    if (open_hardware(asked)) return true;
-    log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock");
-    set_lost(true);
+    if (open_hardware(asked)) {
+        if (was_lost) log_write(3, kLogSender, "The sound device is open again");
+        set_lost(false);
+        return true;
+    }
+    if (!was_lost)
+        log_write(4, kLogSender, "No sound device could be opened; the bridge runs on its own clock until one opens");
+    retry_later();
     start_null_clock();
     return false;
 }
@@ -219,9 +276,14 @@ std::optional<SoundDevice::Clock::time_point> SoundDevice::next_check(Clock::tim
                                                                       bool wanted) const {
     if (left_behind_) return Clock::now() + (wanted ? kLeftBehindCheck : kWatchPeriod);
     if (stream_) return Clock::now() + kWatchPeriod;
+    std::optional<Clock::time_point> next;
     const Clock::time_point last_use = sound_system_last_use();
-    if (last_use == Clock::time_point{}) return std::nullopt;
-    return std::max(unused_since, last_use) + kUnusedClose;
+    if (last_use != Clock::time_point{}) next = std::max(unused_since, last_use) + kUnusedClose;
+    if (wanted && lost()) {
+        std::lock_guard lock(mutex_);
+        next = earliest(next, retry_at_);
+    }
+    return next;
 }
 
 bool SoundDevice::open_hardware(const InUse& asked) {
@@ -293,7 +355,7 @@ SoundDevice::InUse SoundDevice::in_use() const {
 }
 
 // A stream that ends by itself is opened again; a device that will not open leaves the bridge
-// on the null clock until the device is next needed or chosen again. A stream that stays open
+// on the null clock, and is tried again while it is needed. A stream that stays open
 // but stops calling back (a busy machine, a server that lost its devices) is kept: the null
 // clock stands in until it calls back again.
 void SoundDevice::watch_stream(Progress& progress) {
@@ -339,9 +401,9 @@ void SoundDevice::reopen_ended_stream() {
     }
     log_write(2, kLogSender,
               "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; the "
-              "bridge goes on on its own clock until the device is next needed or chosen again",
+              "bridge goes on on its own clock and the device is tried again while it is needed",
               ended.capture, ended.playback);
-    set_lost(true);
+    retry_later();
     start_null_clock();
 }
 
@@ -374,7 +436,7 @@ void SoundDevice::stop_null_clock() {
 void SoundDevice::process(const int16_t* capture, int16_t* playback) {
     ++frames_;
     // A stalled stream that calls back again waits for the watch to hand the bridge back.
-    if (clock_running_) {
+    if (clock_running_ || closed_) {
         if (playback) std::fill_n(playback, bridge_.frame_samples(), 0);
         return;
     }
@@ -390,7 +452,7 @@ void SoundDevice::run_null_clock() {
     auto period = std::chrono::microseconds(1'000'000ull * bridge_.frame_samples() / bridge_.clock_rate());
     std::vector<int16_t> playback(bridge_.frame_samples());
     auto next = Clock::now();
-    while (clock_running_) {
+    while (clock_running_ && !closed_) {
         bridge_.tick(nullptr, playback.data());
         // With no port to drive the clock sleeps; it starts afresh with the first one.
         if (bridge_.wait_for_ports([this] { return !clock_running_; })) {

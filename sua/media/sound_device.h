@@ -42,7 +42,10 @@ public:
     void open(int capture_dev, int playback_dev);
     // The bridge runs on the null clock alone.
     void open_null();
-    void close();
+    // Ends the keeper, which closes the stream. False when the keeper did not end within a moment
+    // (stuck inside a sound server that does not answer): it is left to end by itself, and this
+    // device and its bridge must then stay for the rest of the process.
+    bool close();
     // Keeps the device open while nothing is connected to it.
     void hold(bool held);
     // The devices the bridge runs on, or will run on once the keeper follows the choice or the
@@ -65,6 +68,9 @@ private:
     void keep_device();
     bool wanted() const;
     void set_lost(bool lost);
+    bool lost() const;
+    void retry_later();
+    void finish_keeping();
     void follow_choice();
     bool open_wanted_stream();
     void watch_stream(Progress& progress);
@@ -93,7 +99,9 @@ private:
     InUse asked_;  // as open() was asked, -1 for a default
     bool null_only_ = false;
     bool held_ = false;
-    bool lost_ = false;     // the chosen devices would not open: not tried again until next needed
+    bool lost_ = false;     // the chosen devices would not open: tried again at retry_at_
+    Clock::time_point retry_at_;
+    Clock::duration retry_delay_{};
     bool stalled_ = false;  // open, but no callback for seconds: the null clock stands in
     // The keeper's alone (and close()'s once the keeper has ended): it alone opens and closes.
     std::unique_ptr<SoundStream> stream_;
@@ -107,7 +115,12 @@ private:
     std::condition_variable keeper_wake_;
     bool keeping_ = false;
     bool keeper_woken_ = false;
+    bool keeper_ended_ = false;
+    std::condition_variable keeper_end_;
     std::thread keeper_;
+    // Set by close(): a stream or null clock that outlives it (its keeper left behind) no longer
+    // reaches the bridge's ports, which are going.
+    std::atomic<bool> closed_{false};
     std::atomic<unsigned> frames_{0};  // frame times the stream has called back for
 };
 

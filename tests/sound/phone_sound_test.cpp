@@ -394,6 +394,11 @@ protected:
             if (line.find("sound") != std::string::npos) std::printf("device log: %s\n", line.c_str());
     }
 
+    void ClearLog() {
+        std::lock_guard lock(lines_mutex_);
+        lines_.clear();
+    }
+
     bool Logged(const char* words) {
         std::lock_guard lock(lines_mutex_);
         return std::any_of(lines_.begin(), lines_.end(),
@@ -481,26 +486,12 @@ TEST_F(LoggedSoundTest, AStalledServerKeepsOneStreamOfThePhonesAtMostAndFreesItW
     EXPECT_FALSE(sound_test::IsClient(getpid()));
 }
 
-// Stops the sound server for the life of the object: the phone's calls into it wait meanwhile.
-class FrozenServer {
-public:
-    FrozenServer() : frozen_(sound_test::FreezeServer()) {}
-    ~FrozenServer() { Thaw(); }
-    explicit operator bool() const { return frozen_; }
-    void Thaw() {
-        if (frozen_) frozen_ = !sound_test::ThawServer();
-    }
-
-private:
-    bool frozen_;
-};
-
 // The device keeper may wait inside the sound server for as long as the server does; the window
 // asks about the device and chooses devices meanwhile, and sees its choice.
 TEST_F(LoggedSoundTest, TheVolumePanelAnswersWhileTheSoundServerIsFrozenUnderTheDevice) {
     const int pulse = DeviceIndex("pulse");
     ASSERT_NE(pulse, -1);
-    FrozenServer frozen;
+    sound_test::FrozenServer frozen;
     ASSERT_TRUE(frozen);
     PlayRing(true);  // the keeper opens the device and waits on the server
     PumpUntil([] { return false; }, 500ms);
@@ -553,25 +544,37 @@ private:
     bool lost_ = false;
 };
 
-TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackWhenChosenAgain) {
+// The device is tried again while the call needs it: it is heard again, and hears the microphone
+// again, by itself once it is back, however often it goes, and the user's choice stays.
+TEST_P(DeviceLossTest, ACallOutlivesItsSoundDeviceWhichComesBackByItself) {
     if (GetParam().lose == sound_test::UnplugDevices && sound_test::WhyUnplugKeepsStreams())
         GTEST_SKIP() << sound_test::WhyUnplugKeepsStreams();
-    PeerProcess peer = TonePeer();
+    const std::string chosen_microphone = g_settings.microphone_dev;
+    const std::string chosen_speaker = g_settings.speaker_dev;
+    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--detect", "700",
+                      "--auto-answer", "200"});
+    auto microphone = std::make_unique<MicrophoneTone>(700);
     CallToneHeard(peer);
-    ASSERT_TRUE(Lose());
-    EXPECT_TRUE(PumpUntil([&] { return Logged("goes on on its own clock"); }, 10s));
-    EXPECT_TRUE(DevicesInUse(-1, -1));
-    // The bridge goes on without the device: the call's sound still reaches a recording.
-    EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
-    EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
+    ASSERT_NE(peer.wait_for("tone "), "") << "the far end hears the microphone";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        microphone.reset();
+        ClearLog();
+        ASSERT_TRUE(Lose());
+        EXPECT_TRUE(PumpUntil([&] { return Logged("goes on on its own clock"); }, 10s));
+        EXPECT_TRUE(DevicesInUse(-1, -1));
+        // The bridge goes on without the device: the call's sound still reaches a recording.
+        EXPECT_GE(FramesOfTone(Record(kListen), {1000}), kHeard);
+        EXPECT_EQ(Info(g_lineCallIds[0]).state, sua::INV_STATE_CONFIRMED);
 
-    ASSERT_TRUE(Restore());
-    Click("volume");
-    EXPECT_EQ(Combo("mic_list")->GetCurSel(), -1) << "no device is in use";
-    Combo("mic_list")->SelectItem(ComboRow("mic_list", "{f 3}default{/f}"));
-    Combo("spk_list")->SelectItem(ComboRow("spk_list", "{f 3}default{/f}"));
-    EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
-    EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
+        ASSERT_TRUE(Restore());
+        microphone = std::make_unique<MicrophoneTone>(700);
+        EXPECT_GE(FramesOfToneHeard({1000}, kHeard, kReturnWait), kHeard);
+        EXPECT_NE(peer.wait_for("tone "), "") << "the far end hears the microphone again";
+        EXPECT_TRUE(DevicesInUse(DeviceIndex("default"), DeviceIndex("default")));
+    }
+    EXPECT_EQ(g_settings.microphone_dev, chosen_microphone);
+    EXPECT_EQ(g_settings.speaker_dev, chosen_speaker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, DeviceLossTest,

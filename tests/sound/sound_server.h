@@ -69,6 +69,21 @@ bool EndStreams();
 // Stops the server's process and lets it go on: a server that answers nobody meanwhile.
 bool FreezeServer();
 bool ThawServer();
+// Stops the server for the life of the object: its clients' calls into it wait meanwhile.
+class FrozenServer {
+public:
+    FrozenServer() : frozen_(FreezeServer()) {}
+    ~FrozenServer() { Thaw(); }
+    FrozenServer(const FrozenServer&) = delete;
+    FrozenServer& operator=(const FrozenServer&) = delete;
+    explicit operator bool() const { return frozen_; }
+    void Thaw() {
+        if (frozen_) frozen_ = !ThawServer();
+    }
+
+private:
+    bool frozen_;
+};
 // Whether the process holds a connection to the server.
 bool IsClient(int pid);
 // The process's playback and capture streams on the server.

@@ -36,10 +36,19 @@ double tone_share(const int16_t* samples, unsigned count, double hz, unsigned ra
 }
 
 void ToneDetector::put_frame(const int16_t* samples) {
-    if (reported_) return;
-    run_ = tone_share(samples, kToneFrame, hz_, kToneRate) >= kDominantShare ? run_ + 1 : 0;
+    const bool tone = tone_share(samples, kToneFrame, hz_, kToneRate) >= kDominantShare;
+    if (reported_) {
+        // A tone that went away for a run of frames is reported again when it comes back.
+        run_ = tone ? 0 : run_ + 1;
+        if (run_ < kFramesToReport) return;
+        reported_ = false;
+        run_ = 0;
+        return;
+    }
+    run_ = tone ? run_ + 1 : 0;
     if (run_ >= kFramesToReport) {
         reported_ = true;
+        run_ = 0;
         on_detected_();
     }
 }

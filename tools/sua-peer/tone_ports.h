@@ -26,7 +26,8 @@ private:
     unsigned long position_ = 0;
 };
 
-// Reports once when `hz` dominates the audio for a run of frames.
+// Reports when `hz` comes to dominate the audio for a run of frames: once, and again each time
+// it comes back after a run of frames without it.
 class ToneDetector : public sua::MediaPort {
 public:
     ToneDetector(double hz, std::function<void()> on_detected)
@@ -40,7 +41,7 @@ public:
 private:
     double hz_;
     std::function<void()> on_detected_;
-    unsigned run_ = 0;
+    unsigned run_ = 0;  // frames in a row with the tone, or without it once reported
     bool reported_ = false;
 };
 
