@@ -1,6 +1,7 @@
 #include "app/list_row_controls.h"
 
 #include "app/screen.h"
+#include "app/store/database.h"
 #include "app/store/text_encoding.h"
 
 namespace app {
@@ -54,6 +55,17 @@ uikit::CListUI* FindListControl(std::string_view name) {
 uikit::CControlUI* SelectedListRow(uikit::CListUI* list) {
     if (!list || list->GetCurSel() < 0) return nullptr;
     return list->GetItemAt(list->GetCurSel());
+}
+
+void RemoveListRowOf(uikit::CListUI* list, const char* item_name, bool in_user_data, int id) {
+    if (!list) return;
+    for (int index = 0; index < list->GetCount(); ++index) {
+        const uikit::CControlUI* item = FindChildControl(list->GetItemAt(index), item_name);
+        if (item && ParseNumber(in_user_data ? item->GetUserData() : item->GetText()) == id) {
+            list->RemoveAt(index);
+            return;
+        }
+    }
 }
 
 }  // namespace app

@@ -30,5 +30,8 @@ void SelectEnclosingRow(uikit::CControlUI* control);
 uikit::CListUI* FindListControl(std::string_view name);
 // The row a list holds selected; nullptr for none.
 uikit::CControlUI* SelectedListRow(uikit::CListUI* list);
+// Removes the list's row whose named item reads `id` (its text, or its user data when
+// `in_user_data`); a list without such a row stays as it is.
+void RemoveListRowOf(uikit::CListUI* list, const char* item_name, bool in_user_data, int id);
 
 }  // namespace app

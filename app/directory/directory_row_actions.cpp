@@ -1,6 +1,7 @@
 #include "app/directory/directory_row_actions.h"
 
 #include <string>
+#include <vector>
 
 #include "app/store/database.h"
 #include "app/directory/directory_query.h"
@@ -16,6 +17,13 @@ namespace {
 
 constexpr unsigned kDeleteDelayMs = 100;
 
+// The contacts whose deletion the user confirmed, until the tick deletes them. Kept from the
+// click, as rows a list read hands on meanwhile (during the question, too) replace the selection.
+std::vector<int>& ContactsToDelete() {
+    static std::vector<int> ids;
+    return ids;
+}
+
 std::string RowItemText(uikit::CControlUI* row, const char* item_name) {
     const uikit::CControlUI* item = FindChildControl(row, item_name);
     return item ? item->GetText() : std::string();
@@ -25,20 +33,25 @@ std::string RowItemText(uikit::CControlUI* row, const char* item_name) {
 
 void AskToDeleteContact(CMainDlgWnd& window, uikit::CControlUI* button) {
     SelectEnclosingRow(button);
+    uikit::CControlUI* row = EnclosingListRow(button);
+    const uikit::CControlUI* id_label = row ? FindChildControl(row, "la_id") : nullptr;
+    if (!id_label) return;
+    const int id = ParseNumber(id_label->GetText());
     const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_addr_del_alert"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    if (answer == uikit::IDYES) SetWindowTimer(window, TIMER_DELETE_CONTACT, kDeleteDelayMs);
+    if (answer != uikit::IDYES) return;
+    ContactsToDelete().push_back(id);
+    SetWindowTimer(window, TIMER_DELETE_CONTACT, kDeleteDelayMs);
 }
 
 void OnDeleteContactTick(CMainDlgWnd& window) {
     KillWindowTimer(window, TIMER_DELETE_CONTACT);
-    uikit::CListUI* list = FindListControl("addr_list");
-    uikit::CControlUI* row = SelectedListRow(list);
-    if (!row) return;
-    if (const uikit::CControlUI* id = FindChildControl(row, "la_id")) {
-        ExecStatement(DeleteContactStatement(ParseNumber(id->GetText())));
+    const std::vector<int> ids = std::move(ContactsToDelete());
+    ContactsToDelete().clear();
+    for (const int id : ids) {
+        ExecStatement(DeleteContactStatement(id));
+        RemoveListRowOf(FindListControl("addr_list"), "la_id", false, id);
     }
-    list->RemoveAt(list->GetCurSel());
 }
 
 void DialContactRow(uikit::CControlUI* button) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/store/database.h"
 #include "app/history/history_entry.h"
@@ -17,6 +18,13 @@ namespace app {
 namespace {
 
 constexpr unsigned kDeleteDelayMs = 100;
+
+// The calls whose deletion the user confirmed, until the tick deletes them. Kept from the click,
+// as rows a list read hands on meanwhile (during the question, too) replace the selection.
+std::vector<int>& CallsToDelete() {
+    static std::vector<int> row_ids;
+    return row_ids;
+}
 
 struct CopiedCall {
     std::string number;
@@ -41,19 +49,22 @@ std::optional<CopiedCall> ReadCall(int row_id) {
 
 void AskToDeleteHistoryRow(CMainDlgWnd& window, uikit::CControlUI* button) {
     SelectEnclosingRow(button);
+    const int row_id = ParseNumber(button->GetUserData());
     const int answer = platform::MessageBox(MessageBoxOwner(&window), SkinText("uistr_call_his_del"), "",
                                             uikit::MB_YESNO | uikit::MB_ICONQUESTION);
-    if (answer == uikit::IDYES) SetWindowTimer(window, TIMER_DELETE_HISTORY, kDeleteDelayMs);
+    if (answer != uikit::IDYES) return;
+    CallsToDelete().push_back(row_id);
+    SetWindowTimer(window, TIMER_DELETE_HISTORY, kDeleteDelayMs);
 }
 
 void OnDeleteHistoryTick(CMainDlgWnd& window) {
     KillWindowTimer(window, TIMER_DELETE_HISTORY);
-    uikit::CListUI* list = FindListControl("his_list");
-    if (!list || list->GetCurSel() < 0) return;
-    if (uikit::CControlUI* button = SelectedRowButton("btn_del")) {
-        ExecStatement(DeleteHistoryRowStatement(ParseNumber(button->GetUserData())));
+    const std::vector<int> row_ids = std::move(CallsToDelete());
+    CallsToDelete().clear();
+    for (const int row_id : row_ids) {
+        ExecStatement(DeleteHistoryRowStatement(row_id));
+        RemoveListRowOf(FindListControl("his_list"), "btn_del", true, row_id);
     }
-    list->RemoveAt(list->GetCurSel());
 }
 
 void RedialHistoryRow(uikit::CControlUI* button, bool outside_line) {

@@ -1,5 +1,5 @@
-// The buttons of a history row. Each first selects the row that holds it, so the deferred
-// deletion and the copy act on the row whose button was clicked.
+// The buttons of a history row. Each first selects the row that holds it, so the copy acts on
+// the row whose button was clicked; the deferred deletion keeps the row's call from the click.
 #pragma once
 
 namespace uikit {
@@ -10,10 +10,11 @@ namespace app {
 
 class CMainDlgWnd;
 
-// `btn_del`: after a Yes, TIMER_DELETE_HISTORY deletes the selected row once the click's
-// notification has returned.
+// `btn_del`: after a Yes, TIMER_DELETE_HISTORY deletes the call of the clicked row once the
+// click's notification has returned.
 void AskToDeleteHistoryRow(CMainDlgWnd& window, uikit::CControlUI* button);
-// The timer's one tick: the selected row leaves the table and the list; the count stays.
+// The timer's one tick: the confirmed calls leave the table and the list, wherever a list read
+// has moved their rows meanwhile; the count stays.
 void OnDeleteHistoryTick(CMainDlgWnd& window);
 // `btn_redial` and `btn_extdial`: dials the row's number, as it stands or as an outside number.
 void RedialHistoryRow(uikit::CControlUI* button, bool outside_line);

@@ -1,11 +1,12 @@
 #include "app/store/background_read.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 #include <sqlite3.h>
 
 #include "app/phone_tables.h"
 #include "app/store/database.h"
+#include "app/store/database_copy.h"
 #include "uikit/kit.h"
 
 namespace app {
@@ -18,24 +19,6 @@ std::vector<BackgroundRead*>& Readers() {
     return readers;
 }
 
-// A private copy in memory of the database file. The file is locked only while it is copied.
-sqlite3* CopyOfDatabase(const std::string& path) {
-    sqlite3* file = nullptr;
-    sqlite3* copy = nullptr;
-    bool copied = false;
-    if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(file, static_cast<int>(kDatabaseBusyTimeout.count()));
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", file, "main");
-        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-        sqlite3_backup_finish(backup);
-    }
-    sqlite3_close(file);
-    if (copied) return copy;
-    sqlite3_close(copy);
-    return nullptr;
-}
-
 // Runs the setup as one transaction, so a setup that fails part way leaves the copy as it was.
 void SetUpCopy(sqlite3* copy, const std::string& setup) {
     if (setup.empty()) return;
@@ -44,30 +27,21 @@ void SetUpCopy(sqlite3* copy, const std::string& setup) {
     }
 }
 
+std::string DatabasePath() {
+    const char* file = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
+    return file ? file : "";
+}
+
 }  // namespace
 
 struct BackgroundRead::Job {
-    // Lends the copy to Cancel while the statement runs; false when the read was cancelled.
-    bool Enter(sqlite3* copy) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (cancelled) return false;
-        db = copy;
-        return true;
-    }
-    void Leave() {
-        std::lock_guard<std::mutex> lock(mutex);
-        db = nullptr;
-    }
-    void Cancel() {
-        std::lock_guard<std::mutex> lock(mutex);
-        cancelled = true;
-        if (db) sqlite3_interrupt(db);
-    }
-
-    std::mutex mutex;
-    sqlite3* db = nullptr;
-    // Set on the GUI thread alone.
-    bool cancelled = false;
+    CopyQuery sql;
+    std::function<ReadPass()> new_pass;
+    ReadPass pass;
+    // The database's changes when the pass began: a copy taken since may miss some of them.
+    long long changes_before = 0;
+    CancelFlag cancel;
+    std::atomic<ReadPhase> phase{ReadPhase::kCopy};
 };
 
 BackgroundRead::BackgroundRead() { Readers().push_back(this); }
@@ -78,42 +52,61 @@ BackgroundRead::~BackgroundRead() {
     readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
 }
 
-void BackgroundRead::Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row,
-                           std::function<bool()> deliver_step) {
+void BackgroundRead::Start(CopyQuery sql, std::function<ReadPass()> new_pass) {
     Cancel();
-    const char* file = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
     auto job = std::make_shared<Job>();
+    job->sql = std::move(sql);
+    job->new_pass = std::move(new_pass);
     job_ = job;
-    thread_ = std::thread([this, job, path = std::string(file ? file : ""), sql = std::move(sql),
-                           on_row = std::move(on_row),
-                           step = std::make_shared<std::function<bool()>>(std::move(deliver_step))] {
-        sqlite3* copy = CopyOfDatabase(path);
-        if (copy && job->Enter(copy)) {
-            SetUpCopy(copy, sql.setup);
-            ReadRowsFrom(copy, sql.query, on_row);
-            job->Leave();
+    Run(job);
+}
+
+// A pass: a fresh copy read on a thread of its own, its rows then delivered on the GUI thread.
+void BackgroundRead::Run(const std::shared_ptr<Job>& job) {
+    job->pass = job->new_pass();
+    job->changes_before = DatabaseChanges();
+    job->phase = ReadPhase::kCopy;
+    thread_ = std::thread([this, job, path = DatabasePath()] {
+        sqlite3* copy = CopyOfDatabase(path, job->cancel);
+        if (copy) {
+            StopStatementsOnRaise(copy, job->cancel);
+            job->phase = ReadPhase::kSetup;
+            SetUpCopy(copy, job->sql.setup);
+            job->phase = ReadPhase::kQuery;
+            if (!job->cancel.Raised()) ReadRowsFrom(copy, job->sql.query, job->pass.on_row);
         }
         sqlite3_close(copy);
-        uikit::PostToUiThread([this, job, step] { Deliver(job, step); });
+        if (job->cancel.Raised()) return;
+        job->phase = ReadPhase::kDelivery;
+        uikit::PostToUiThread([this, job] { Deliver(job); });
     });
 }
 
-void BackgroundRead::Deliver(const std::shared_ptr<Job>& job, const Step& step) {
+void BackgroundRead::Deliver(const std::shared_ptr<Job>& job) {
     // A cancelled read's reader may be gone; one that was not is still reading this job.
-    if (job->cancelled) return;
+    if (job->cancel.Raised()) return;
+    // The thread has posted its last work: it is ending.
     if (thread_.joinable()) thread_.join();
-    if ((*step)()) {
+    // The phone wrote since the copy was taken: what the user deleted could come back.
+    if (DatabaseChanges() != job->changes_before) {
+        Run(job);
+        return;
+    }
+    if (job->pass.deliver_step()) {
         job_.reset();
         return;
     }
-    uikit::PostAfterInput([this, job, step] { Deliver(job, step); });
+    uikit::PostAfterInput([this, job] { Deliver(job); });
 }
 
 void BackgroundRead::Cancel() {
-    if (job_) job_->Cancel();
+    if (job_) job_->cancel.Raise();
     job_.reset();
+    // Every phase of the read looks at the flag within a millisecond or so.
     if (thread_.joinable()) thread_.join();
 }
+
+ReadPhase BackgroundRead::Phase() const { return job_ ? job_->phase.load() : ReadPhase::kNone; }
 
 bool BackgroundReadsPending() {
     const std::vector<BackgroundRead*>& readers = Readers();

@@ -1,8 +1,10 @@
 // Reads that can take long (a list of a year of calls, a directory joined to it) run on a thread
 // of their own, so the window keeps answering while they run. A read works on a copy of the
-// database taken as it starts: writers never wait for it, and it sees the tables as they were
-// then. A reader has one read in flight; starting another ends the one before, whose rows are
-// never delivered.
+// database, taken a few pages at a time so that a write waits for one step at most, and sees
+// the tables as they were then. A reader has one read in flight; starting another ends the one
+// before, whose rows are never delivered. Ending a read returns within milliseconds whatever it
+// was doing. A read whose copy was taken before the phone changed the database is read again,
+// so it never brings back what the user deleted.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +28,17 @@ struct CopyQuery {
     std::string setup;
 };
 
+// One pass of a read over a fresh copy: on_row runs on the read's thread for each row; once the
+// rows are read, deliver_step runs on the GUI thread, and again at each later turn of its loop
+// until it returns true, so the window handles input and draws frames between the steps.
+struct ReadPass {
+    std::function<void(const ResultRow&)> on_row;
+    std::function<bool()> deliver_step;
+};
+
+// Where a read in flight is.
+enum class ReadPhase { kNone, kCopy, kSetup, kQuery, kDelivery };
+
 class BackgroundRead {
 public:
     BackgroundRead();
@@ -33,20 +46,20 @@ public:
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // on_row runs on the read's thread for each row. Once the read has ended, deliver_step runs
-    // on the GUI thread, and again at each later turn of its loop until it returns true, so the
-    // window handles input and draws frames between the steps. A read that fails part way
-    // delivers the rows it had.
-    void Start(CopyQuery sql, std::function<void(const ResultRow&)> on_row, std::function<bool()> deliver_step);
+    // Reads with the callbacks new_pass gives, again with new ones each time the read starts
+    // over. A read that fails part way delivers the rows it had; one that meets the file locked
+    // by another program waits for the lock to go.
+    void Start(CopyQuery sql, std::function<ReadPass()> new_pass);
     // Ends the read in flight; nothing more of it is delivered.
     void Cancel();
     // True until the last step has run.
     bool Pending() const { return job_ != nullptr; }
+    ReadPhase Phase() const;
 
 private:
     struct Job;
-    using Step = std::shared_ptr<std::function<bool()>>;
-    void Deliver(const std::shared_ptr<Job>& job, const Step& step);
+    void Run(const std::shared_ptr<Job>& job);
+    void Deliver(const std::shared_ptr<Job>& job);
 
     std::shared_ptr<Job> job_;
     std::thread thread_;
@@ -68,20 +81,22 @@ struct ListSlice {
 template <typename Entry>
 void StartListRead(BackgroundRead& read, CopyQuery sql, Entry (*read_entry)(const ResultRow&),
                    std::function<void(ListSlice<Entry> slice)> show) {
-    auto entries = std::make_shared<std::vector<Entry>>();
-    read.Start(
-        std::move(sql), [entries, read_entry](const ResultRow& row) { entries->push_back(read_entry(row)); },
-        [entries, show = std::move(show), shown = size_t{0}]() mutable {
-            const size_t until = std::min(entries->size(), shown + kListRowsPerTurn);
-            ListSlice<Entry> slice;
-            slice.rows.assign(std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(shown)),
-                              std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(until)));
-            slice.first = shown == 0;
-            slice.total = entries->size();
-            shown = until;
-            show(std::move(slice));
-            return shown == entries->size();
-        });
+    read.Start(std::move(sql), [read_entry, show = std::move(show)] {
+        auto entries = std::make_shared<std::vector<Entry>>();
+        return ReadPass{
+            [entries, read_entry](const ResultRow& row) { entries->push_back(read_entry(row)); },
+            [entries, show, shown = size_t{0}]() mutable {
+                const size_t until = std::min(entries->size(), shown + kListRowsPerTurn);
+                ListSlice<Entry> slice;
+                slice.rows.assign(std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(shown)),
+                                  std::make_move_iterator(entries->begin() + static_cast<std::ptrdiff_t>(until)));
+                slice.first = shown == 0;
+                slice.total = entries->size();
+                shown = until;
+                show(std::move(slice));
+                return shown == entries->size();
+            }};
+    });
 }
 
 // True while some reader's rows are still to come.

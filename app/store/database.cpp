@@ -177,6 +177,8 @@ bool ExecTransaction(const std::vector<std::string>& statements) {
     return false;
 }
 
+long long DatabaseChanges() { return g_db ? sqlite3_total_changes64(g_db) : 0; }
+
 long long LastInsertRowId() { return g_db ? sqlite3_last_insert_rowid(g_db) : 0; }
 
 }  // namespace app

@@ -64,6 +64,8 @@ bool ReadRowsFrom(sqlite3* db, const std::string& sql, const std::function<void(
 bool ExecStatement(const std::string& sql);
 // Runs the writes as one transaction: all of them take effect, or none. False when none did.
 bool ExecTransaction(const std::vector<std::string>& statements);
+// A count that moves with every row the phone's connection changes.
+long long DatabaseChanges();
 // Row id of the last insert on the connection; 0 without one.
 long long LastInsertRowId();
 

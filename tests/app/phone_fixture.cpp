@@ -31,6 +31,7 @@ void PhoneTest::SetUp() {
     backend_ = static_cast<uikit::headless::HeadlessBackend*>(uikit::ActiveBackend());
     uikit::headless::Responder responder;
     responder.message_box = [this](const uikit::headless::MessageBoxCall& call) {
+        if (reads_land_during_questions_) WaitForListReads();
         return (call.type & uikit::MB_BUTTON_MASK) == uikit::MB_YESNO ? question_answer_ : uikit::IDOK;
     };
     backend_->SetResponder(responder);
@@ -154,10 +155,14 @@ std::string PhoneTest::StartLookKit() {
 }
 
 void PhoneTest::Notify(const char* type, const char* control_name) {
+    NotifyOnly(type, control_name);
+    WaitForListReads();
+}
+
+void PhoneTest::NotifyOnly(const char* type, const char* control_name) {
     uikit::CControlUI* control = Control(control_name);
     ASSERT_NE(control, nullptr) << control_name;
     g_paintManager->SendNotify(control, type);
-    WaitForListReads();
 }
 
 void PhoneTest::WaitForListReads() {

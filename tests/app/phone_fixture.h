@@ -40,6 +40,8 @@ protected:
     static std::string StartLookKit();
     // Raises a notification as the named control would, then waits for the lists it refills.
     void Notify(const char* type, const char* control_name);
+    // The same without waiting: the lists' reads are still in flight.
+    void NotifyOnly(const char* type, const char* control_name);
     // Runs the window's posted work until every list read has delivered its rows.
     void WaitForListReads();
     uikit::CControlUI* Control(const char* name) const;
@@ -50,6 +52,8 @@ protected:
     uikit::headless::HeadlessBackend* backend_ = nullptr;
     // Answer given to yes/no questions.
     int question_answer_ = uikit::IDNO;
+    // The reads in flight land while a question is open, as a real box's loop lets them.
+    bool reads_land_during_questions_ = false;
     app::CMainDlgWnd* window_ = nullptr;
     int sip_port_ = 0;
     int rtp_port_ = 0;

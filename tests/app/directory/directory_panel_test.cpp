@@ -143,6 +143,25 @@ TEST_F(DirectoryPanelTest, DeletingAContactWaitsForTheTimerAndKeepsTheOtherRowsI
     EXPECT_EQ(Query("select group_concat(name) from addr"), "Alice,Carol");
 }
 
+// A sort's rows land while the question is open, or between the Yes and the tick; either way
+// the contact of the clicked row is the one deleted.
+class DirectoryDeleteDuringSortTest : public PanelsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DirectoryDeleteDuringSortTest, TheClickedContactIsDeletedWhereverTheSortPutItsRow) {
+    StartWith({}, kContacts);
+    Click("directory");
+    NotifyOnly("headerclick", "ao_number");
+    reads_land_during_questions_ = GetParam();
+    AnswerYes();
+    ClickInRow("addr_list", 0, "addr_del");  // Carol, the newest
+    backend_->AdvanceClock(100);
+    EXPECT_EQ(Column("addr_list", "la_name"), (Texts{"Alice", "Bob"}));
+    EXPECT_EQ(Query("select group_concat(name) from addr"), "Alice,Bob");
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsLand, DirectoryDeleteDuringSortTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "DuringTheQuestion" : "BeforeTheTick"; });
+
 TEST_F(DirectoryPanelTest, ContactsAreCalledByTheirTypeAndOnlyOnAFreeLine) {
     StartWith({}, kContacts);
     Click("directory");

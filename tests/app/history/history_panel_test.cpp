@@ -124,6 +124,25 @@ TEST_F(HistoryPanelTest, DeletingARowWaitsForTheTimerAndLeavesTheCount) {
     EXPECT_EQ(Text("his_count"), "{f 2}ALL：6{/f}");
 }
 
+// A sort's rows land while the question is open, or between the Yes and the tick; either way
+// the call of the clicked row is the one deleted.
+class HistoryDeleteDuringSortTest : public PanelsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HistoryDeleteDuringSortTest, TheClickedCallIsDeletedWhereverTheSortPutItsRow) {
+    StartWith(kCalls, kContacts);
+    Click("history");
+    NotifyOnly("click", "his_number_down");
+    reads_land_during_questions_ = GetParam();
+    AnswerYes();
+    ClickInRow("his_list", 0, "btn_del");  // 6006, the newest; the sort puts #21 first
+    backend_->AdvanceClock(100);
+    EXPECT_EQ(Column("his_list", "call_num"), (Texts{"#21", "*92001", "2001", "3003", "5005"}));
+    EXPECT_EQ(Query("select group_concat(number) from history"), "2001,*92001,3003,#21,5005");
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsLand, HistoryDeleteDuringSortTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "DuringTheQuestion" : "BeforeTheTick"; });
+
 TEST_F(HistoryPanelTest, RowNumbersAreCalledAsDialledOrAsOutsideNumbers) {
     StartWith(kCalls, kContacts);
     Click("history");
