@@ -7,6 +7,7 @@
 #include "app/phone_tables.h"
 #include "app/store/database.h"
 #include "app/store/database_copy.h"
+#include "app/store/kept_writes.h"
 #include "uikit/kit.h"
 
 namespace app {
@@ -26,6 +27,9 @@ void SetUpCopy(sqlite3* copy, const std::string& setup) {
         sqlite3_exec(copy, "rollback", nullptr, nullptr, nullptr);
     }
 }
+
+// How often a read that waits for kept writes looks whether they were written.
+constexpr std::chrono::milliseconds kKeptWritesPause{10};
 
 std::string DatabasePath() {
     const char* file = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
@@ -67,6 +71,9 @@ void BackgroundRead::Run(const std::shared_ptr<Job>& job) {
     job->changes_before = DatabaseChanges();
     job->phase = ReadPhase::kCopy;
     thread_ = std::thread([this, job, path = DatabasePath()] {
+        // A copy taken before the kept writes are written would show what they change undone.
+        while (WritesKept() && job->cancel.Pause(kKeptWritesPause)) {
+        }
         sqlite3* copy = CopyOfDatabase(path, job->cancel);
         if (copy) {
             StopStatementsOnRaise(copy, job->cancel);
@@ -87,8 +94,9 @@ void BackgroundRead::Deliver(const std::shared_ptr<Job>& job) {
     if (job->cancel.Raised()) return;
     // The thread has posted its last work: it is ending.
     if (thread_.joinable()) thread_.join();
-    // The phone wrote since the copy was taken: what the user deleted could come back.
-    if (DatabaseChanges() != job->changes_before) {
+    // The phone wrote since the copy was taken, or has writes kept: what the user deleted could
+    // come back.
+    if (DatabaseChanges() != job->changes_before || WritesKept()) {
         Run(job);
         return;
     }

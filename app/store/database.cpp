@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
+#include "app/store/kept_writes.h"
 #include "platform/regular_file.h"
 #include "sua/log.h"
 
@@ -32,6 +35,18 @@ bool IsDatabase(sqlite3* db) {
     return result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }
 
+// The lock wait of statements on this thread; below 0 for the busy timeout of the connection.
+thread_local int t_lockWaitMs = -1;
+int g_busyTimeoutMs = 0;
+
+// Waits a millisecond a try, so a lock held for a moment costs about that moment.
+int WaitForLock(void*, int tries) {
+    const int limit_ms = t_lockWaitMs >= 0 ? t_lockWaitMs : g_busyTimeoutMs;
+    if (tries >= limit_ms) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 void LogRefusal(const std::string& path, const char* why) {
     sua::log_write(1, kLogSender, "Unable to open %s: %s; nothing is read or stored", path.c_str(), why);
 }
@@ -51,7 +66,8 @@ bool OpenDatabase(const std::string& path, std::chrono::milliseconds busy_timeou
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (opened == SQLITE_OK) sqlite3_busy_timeout(db, static_cast<int>(busy_timeout.count()));
+    g_busyTimeoutMs = static_cast<int>(busy_timeout.count());
+    if (opened == SQLITE_OK) sqlite3_busy_handler(db, WaitForLock, nullptr);
     if (opened != SQLITE_OK || !IsDatabase(db)) {
         LogRefusal(path, db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
         sqlite3_close(db);
@@ -79,6 +95,7 @@ bool DatabaseHoldsNothing(const std::string& path) {
 }
 
 void CloseDatabase() {
+    if (g_db) WriteKeptWrites(g_db, g_busyTimeoutMs);
     if (g_db) sqlite3_close(g_db);
     g_db = nullptr;
 }
@@ -159,25 +176,17 @@ bool ReadRowsFrom(sqlite3* db, const std::string& sql, const std::function<void(
     return step == SQLITE_DONE;
 }
 
-bool ExecStatement(const std::string& sql) {
-    return g_db && sqlite3_exec(g_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+bool ExecStatement(const std::string& sql) { return WriteOrKeep(g_db, {sql}) != WriteResult::kFailed; }
 
 bool ExecTransaction(const std::vector<std::string>& statements) {
-    // "immediate" takes the write lock at once, waiting for it the busy timeout at most.
-    if (!ExecStatement("begin immediate")) return false;
-    for (const std::string& statement : statements) {
-        if (!ExecStatement(statement)) {
-            ExecStatement("rollback");
-            return false;
-        }
-    }
-    if (ExecStatement("commit")) return true;
-    ExecStatement("rollback");
-    return false;
+    return WriteOrKeep(g_db, statements) != WriteResult::kFailed;
 }
 
-long long DatabaseChanges() { return g_db ? sqlite3_total_changes64(g_db) : 0; }
+LockWait::LockWait(int ms) : before_(t_lockWaitMs) { t_lockWaitMs = ms; }
+
+LockWait::~LockWait() { t_lockWaitMs = before_; }
+
+long long DatabaseChanges() { return g_db ? sqlite3_total_changes64(g_db) + KeptWriteCount() : 0; }
 
 long long LastInsertRowId() { return g_db ? sqlite3_last_insert_rowid(g_db) : 0; }
 

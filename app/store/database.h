@@ -1,7 +1,8 @@
 // The one connection to the phone's database and the rules every statement follows:
 // statements are printf templates whose text values are quoted with QuoteText, reads take
 // columns by exact name, a NULL reads as "" or 0. Without a connection every read finds no row
-// and every write does nothing. A lock held by another process is waited for a few seconds.
+// and every write does nothing. A read waits a few seconds for a lock held by another process; a
+// write waits a few milliseconds, then is kept until the lock goes.
 #pragma once
 
 #include <chrono>
@@ -60,11 +61,25 @@ private:
 bool ReadRows(const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
 // The same on another connection (a read on a thread of its own).
 bool ReadRowsFrom(sqlite3* db, const std::string& sql, const std::function<void(const ResultRow&)>& on_row);
-// Runs a write; false when it failed.
+// Runs a write; false when it failed. A write that meets the file locked by another program is
+// kept and written once the lock goes (kept_writes.h): it has not failed.
 bool ExecStatement(const std::string& sql);
 // Runs the writes as one transaction: all of them take effect, or none. False when none did.
 bool ExecTransaction(const std::vector<std::string>& statements);
-// A count that moves with every row the phone's connection changes.
+
+// Within its scope, statements of this thread wait `ms` at most for another connection's lock,
+// instead of the busy timeout the database was opened with.
+class LockWait {
+public:
+    explicit LockWait(int ms);
+    ~LockWait();
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+private:
+    int before_;
+};
+// A count that moves with every row the phone's connection changes, and every write it keeps.
 long long DatabaseChanges();
 // Row id of the last insert on the connection; 0 without one.
 long long LastInsertRowId();

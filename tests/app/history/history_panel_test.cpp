@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "app/calling/call_history_rows.h"
 #include "app/history/history_panel.h"
 #include "app/history/history_query.h"
 #include "app/calling/lines.h"
@@ -142,6 +145,32 @@ TEST_P(HistoryDeleteDuringSortTest, TheClickedCallIsDeletedWhereverTheSortPutIts
 
 INSTANTIATE_TEST_SUITE_P(RowsLand, HistoryDeleteDuringSortTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "DuringTheQuestion" : "BeforeTheTick"; });
+
+// Another program holds the file locked (an open exclusive transaction) while the user opens
+// History and clicks Missed and All, and calls start and end: once the lock goes the list shows
+// every call and the file holds each call's row and length.
+TEST_F(HistoryPanelTest, ListsAndCallsWaitForALockAnotherProgramHolds) {
+    StartWith(kCalls, kContacts);
+    sqlite3* other_program = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &other_program), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other_program, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    NotifyOnly("click", "history");
+    NotifyOnly("click", "his_type_missed");
+    NotifyOnly("click", "his_type_all");
+    FinishHistoryRow(HistoryRowUserData(6), 65);  // 6006 was answered and lasted 65 s
+    const std::optional<int> new_call = InsertOutgoingHistoryRow("7007");
+    ASSERT_TRUE(new_call.has_value());
+    FinishHistoryRow(HistoryRowUserData(*new_call), 30);
+    EXPECT_EQ(RowCount("his_list"), 0);
+
+    sqlite3_exec(other_program, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(other_program);
+    WaitForListReads();
+    EXPECT_EQ(RowCount("his_list"), 7);
+    EXPECT_EQ(Text("his_count"), "{f 2}ALL：7{/f}");
+    EXPECT_EQ(Query("select group_concat(number || ':' || length) from history where number in ('6006', '7007')"),
+              "6006:65,7007:30");
+}
 
 TEST_F(HistoryPanelTest, RowNumbersAreCalledAsDialledOrAsOutsideNumbers) {
     StartWith(kCalls, kContacts);
