@@ -20,6 +20,42 @@ std::vector<BackgroundRead*>& Readers() {
     return readers;
 }
 
+// Threads of ended reads that may still be letting go of their copy (undoing a setup, freeing
+// the pages); they touch nothing of their reader. Joined once done, and at exit.
+class EndingThreads {
+public:
+    ~EndingThreads() { JoinAll(); }
+    void Add(std::thread thread, std::shared_ptr<std::atomic<bool>> done) {
+        JoinDone();
+        threads_.push_back({std::move(thread), std::move(done)});
+    }
+    void JoinAll() {
+        for (Ending& ending : threads_) ending.thread.join();
+        threads_.clear();
+    }
+
+private:
+    struct Ending {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void JoinDone() {
+        for (Ending& ending : threads_) {
+            if (*ending.done) ending.thread.join();
+        }
+        threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
+                                      [](const Ending& ending) { return !ending.thread.joinable(); }),
+                       threads_.end());
+    }
+    std::vector<Ending> threads_;
+};
+
+// Touched on the GUI thread alone.
+EndingThreads& Ending() {
+    static EndingThreads threads;
+    return threads;
+}
+
 // Runs the setup as one transaction, so a setup that fails part way leaves the copy as it was.
 void SetUpCopy(sqlite3* copy, const std::string& setup) {
     if (setup.empty()) return;
@@ -46,6 +82,8 @@ struct BackgroundRead::Job {
     long long changes_before = 0;
     CancelFlag cancel;
     std::atomic<ReadPhase> phase{ReadPhase::kCopy};
+    // Set by the pass's thread as its last act.
+    std::shared_ptr<std::atomic<bool>> thread_done;
 };
 
 BackgroundRead::BackgroundRead() { Readers().push_back(this); }
@@ -70,7 +108,12 @@ void BackgroundRead::Run(const std::shared_ptr<Job>& job) {
     job->pass = job->new_pass();
     job->changes_before = DatabaseChanges();
     job->phase = ReadPhase::kCopy;
-    thread_ = std::thread([this, job, path = DatabasePath()] {
+    job->thread_done = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, job, done = job->thread_done, path = DatabasePath()] {
+        struct MarkDone {
+            std::atomic<bool>& done;
+            ~MarkDone() { done = true; }
+        } mark_done{*done};
         // A copy taken before the kept writes are written would show what they change undone.
         while (WritesKept() && job->cancel.Pause(kKeptWritesPause)) {
         }
@@ -108,10 +151,12 @@ void BackgroundRead::Deliver(const std::shared_ptr<Job>& job) {
 }
 
 void BackgroundRead::Cancel() {
-    if (job_) job_->cancel.Raise();
+    if (!job_) return;
+    job_->cancel.Raise();
+    // Every phase of the read looks at the flag within a millisecond or so; what the thread does
+    // then (undoing a setup, freeing a large copy) is no reason to hold the window.
+    if (thread_.joinable()) Ending().Add(std::move(thread_), job_->thread_done);
     job_.reset();
-    // Every phase of the read looks at the flag within a millisecond or so.
-    if (thread_.joinable()) thread_.join();
 }
 
 ReadPhase BackgroundRead::Phase() const { return job_ ? job_->phase.load() : ReadPhase::kNone; }
@@ -123,6 +168,7 @@ bool BackgroundReadsPending() {
 
 void CancelBackgroundReads() {
     for (BackgroundRead* read : Readers()) read->Cancel();
+    Ending().JoinAll();
 }
 
 }  // namespace app

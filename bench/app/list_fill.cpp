@@ -3,6 +3,7 @@
 // calls or contacts (or, for "joined", `rows` contacts and a call to each), or, as the reference,
 // a bare GTK tree view filled with the same call rows.
 //   list_fill <headless|gtk> <history|directory|joined|treeview> <rows>
+//   list_fill headless holds <rows>: see MeasureHolds
 // Prints "<ms until the click returns> <ms until the rows are shown and painted> <ms of the
 // longest the window was held at a time> <kB resident growth> <ms per wheel step>"; the tree
 // view is filled at once, holds the window all that time and has no wheel steps measured (0).
@@ -20,7 +21,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/directory/directory_query.h"
 #include "app/phone_tables.h"
+#include "app/store/database.h"
 #include "app/shell/main_window.h"
 #include "app/store/background_read.h"
 #include "app/store/carried_files.h"
@@ -233,6 +236,80 @@ int FillTreeView(int rows) {
     _exit(0);
 }
 
+std::string IdOf(const app::ResultRow& row) { return row.Text("id"); }
+
+// Starts the joined directory read and returns how long Start held the window.
+double StartJoinedRead(app::BackgroundRead& read) {
+    const auto start = Clock::now();
+    app::StartListRead<std::string>(
+        read, {app::ContactListQuery(app::kContactSortNewestFirst, ""), app::ContactListCopySetup()}, IdOf,
+        [](app::ListSlice<std::string>) {});
+    return MsSince(start);
+}
+
+// How long ending the read held the window once it reached the phase.
+double CancelIn(app::ReadPhase phase) {
+    app::BackgroundRead read;
+    StartJoinedRead(read);
+    while (read.Phase() != phase && read.Pending()) {
+        if (phase == app::ReadPhase::kDelivery) uikit::RunPostedWork();
+        usleep(200);
+    }
+    if (phase == app::ReadPhase::kDelivery) uikit::RunPostedWork();
+    const auto start = Clock::now();
+    read.Cancel();
+    return MsSince(start);
+}
+
+// The longest a write took while a read copied the database, over the writes of one copy; with
+// no read, over as many writes, the reference: the write's own time on this disk.
+double LongestWrite(bool during_read) {
+    app::BackgroundRead read;
+    if (during_read) StartJoinedRead(read);
+    double longest = 0;
+    for (int i = 0; during_read ? read.Phase() == app::ReadPhase::kCopy || i == 0 : i < 20; ++i) {
+        const auto start = Clock::now();
+        app::ExecStatement("update system set first_run = '0'");
+        longest = std::max(longest, MsSince(start));
+        usleep(5000);
+    }
+    read.Cancel();
+    return longest;
+}
+
+// The holds of the window and the waits of writes around reads of the joined directory on a
+// database of `rows` calls and contacts, each call padded to make the file large.
+// Prints "<MB> <ms start> <ms cancel: copy> <setup> <query> <slices> <ms longest write during a
+// read> <ms longest write alone>".
+int MeasureHolds(int rows) {
+    std::string folder_template = (std::filesystem::temp_directory_path() / "list-fill-XXXXXX").string();
+    const std::string home = mkdtemp(folder_template.data());
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string folder = home + "/korvan-qlx";
+    std::filesystem::create_directories(folder);
+    WriteDatabase(folder, rows, rows);
+    const std::string path = folder + "/" + app::kDatabaseFileName;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "update history set display_name = hex(randomblob(60))", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (!uikit::InitUiKit(uikit::BackendKind::kHeadless) || !app::StartPhone()) return 1;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    app::BackgroundRead read;
+    const double start = StartJoinedRead(read);
+    read.Cancel();
+    const double copy = CancelIn(app::ReadPhase::kCopy);
+    const double setup = CancelIn(app::ReadPhase::kSetup);
+    const double query = CancelIn(app::ReadPhase::kQuery);
+    const double slices = CancelIn(app::ReadPhase::kDelivery);
+    const double write_alone = LongestWrite(false);
+    std::printf("%.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", megabytes, start, copy, setup, query, slices,
+                LongestWrite(true), write_alone);
+    std::filesystem::remove_all(home);
+    std::fflush(stdout);
+    _exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,5 +321,6 @@ int main(int argc, char** argv) {
     const std::string what = argv[2];
     const int rows = std::atoi(argv[3]);
     if (what == "treeview") return FillTreeView(rows);
+    if (what == "holds") return MeasureHolds(rows);
     return OpenPanel(backend == "gtk", what, rows);
 }

@@ -6,7 +6,8 @@
 # are shown and painted, the longest the window thread was held at a time, the time per row, the
 # resident memory the rows added and the time of one wheel step down the open list; then the
 # growth of the time per row from the fewest rows to the most (1.0 is linear), and the most rows'
-# History opening as a ratio to the tree view's.
+# History opening as a ratio to the tree view's; then the holds of reads started and ended in each
+# phase on a 50 MB database, and the wait of a write during a read.
 #   bench/app/list_fill_bench.sh [build folder] [row counts...]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -49,3 +50,14 @@ done
 printf 'History with %d rows in the GTK window / bare tree view: shown %.2f, longest hold %.3f\n' "$last" \
   "$(calc "${painted[gtk.history.$last]} / ${painted[gtk.treeview.$last]}")" \
   "$(calc "${held[gtk.history.$last]} / ${held[gtk.treeview.$last]}")"
+
+# The window's holds when reads of the joined directory start and are ended in each phase, and
+# the longest a write took while a read copied the database, against the same write with no read.
+read -r mb start copy setup query slices write_during write_alone < \
+  <("$program" headless holds 250000 2>/dev/null | tail -n 1)
+echo
+printf 'A %.0f MB database, the window held (ms): start %.2f; cancel during the copy %.2f, the setup %.2f, ' \
+  "$mb" "$start" "$copy" "$setup"
+printf 'the query %.2f, the slices %.2f\n' "$query" "$slices"
+printf 'The longest write during a read %.2f ms, alone %.2f ms (ratio %.1f)\n' "$write_during" "$write_alone" \
+  "$(calc "$write_during / ($write_alone > 0.01 ? $write_alone : 0.01)")"
