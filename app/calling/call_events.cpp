@@ -147,7 +147,7 @@ void OnDisconnected(const CallReport& report, int line) {
     }
     RewriteAnnouncement();
     SetLineIcon(line, LINE_IDLE);
-    StopRingUnlessALineRings();
+    StopRingUnlessCurrentLineRings();
     ShowButtonsOfCurrentLine();
 }
 
@@ -165,7 +165,7 @@ void OnStateOfCallOfNoLine(const CallReport& report) {
     if (report.info.state != sua::INV_STATE_DISCONNECTED) return;
     FinishHistoryRow(report.user_data, report.info.connect_duration);
     ForgetRetiredIntercomCall(report.call);
-    StopRingUnlessALineRings();
+    StopRingUnlessCurrentLineRings();
     if (!AnyLineBusy() || report.call == g_announcedCall) RewriteAnnouncement();
     ShowButtonsOfCurrentLine();
 }

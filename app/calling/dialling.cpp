@@ -148,7 +148,7 @@ void HangUp() {
     PutCallOnLine(g_currentLine, -1);
     SetLineIcon(g_currentLine + 1, LINE_IDLE);
     // A call let go of before any answer ends only once one comes, so its ring stops here.
-    StopRingUnlessALineRings();
+    StopRingUnlessCurrentLineRings();
     Screen().Show("btn_dial", true);
     Screen().Show("btn_hang", false);
     Screen().Show("btn_connect", false);

@@ -63,9 +63,10 @@ void ActivateLine(bool activate) {
         DisconnectLineFromRecorder(g_currentLine);
         sua::call_set_hold(call);
         ConnectToSoundDevice(info.conf_slot, false);
-    } else {
-        StopRingPlayer();
     }
+    // The ring is the current line's: a ringback that a 180 restarted after early media goes
+    // with the line as well.
+    StopRingPlayer();
 }
 
 void ShowLineState(int index) {

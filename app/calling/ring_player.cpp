@@ -1,7 +1,6 @@
 #include "app/calling/ring_player.h"
 
-#include <algorithm>
-
+#include "app/calling/lines.h"
 #include "app/phone_tables.h"
 #include "platform/folders.h"
 #include "sua/sua.h"
@@ -13,7 +12,8 @@ namespace {
 bool CallRings(sua::CallId call) {
     sua::CallInfo info;
     if (call == -1 || sua::call_get_info(call, &info) != sua::SUCCESS) return false;
-    return info.state == sua::INV_STATE_INCOMING || info.state == sua::INV_STATE_EARLY;
+    return info.state == sua::INV_STATE_CALLING || info.state == sua::INV_STATE_INCOMING ||
+           info.state == sua::INV_STATE_EARLY;
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ void PlayRing(bool on) {
     sua::conf_connect(sua::player_get_conf_port(player), sua::SOUND_DEVICE_SLOT);
 }
 
-void StopRingUnlessALineRings() {
-    if (std::none_of(g_lineCallIds.begin(), g_lineCallIds.end(), CallRings)) StopRingPlayer();
+void StopRingUnlessCurrentLineRings() {
+    if (!CallRings(CurrentLineCall())) StopRingPlayer();
 }
 
 }  // namespace app

@@ -14,8 +14,8 @@ void StopRingPlayer();
 // Stops the player and, when on, starts the ring file again from its start, looping.
 void PlayRing(bool on);
 // For a call that ended or was let go of, whose ring or ringback may be the one playing: stops
-// the player unless a call on a line rings itself (incoming and not answered yet, or placed and
-// answered provisionally).
-void StopRingUnlessALineRings();
+// the player unless the current line's call rings itself (incoming and not answered yet, or
+// placed and not answered finally). A caller parked on another line rings silently.
+void StopRingUnlessCurrentLineRings();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -241,14 +242,73 @@ TEST_F(SoundPhoneTest, RingAndKeyTonesPlayOnTheSpeaker) {
     }
 }
 
-// With a call held on line 1, a call ringing on line 2 takes its ring with it when it ends: an
-// incoming call refused with Esc or given up by its caller, and a placed call whose ringback plays
-// after the far side's 180, hung up with Esc. The announcement and the buttons then speak of
-// line 2, which is free.
-TEST_F(SoundPhoneTest, TheRingEndsWithTheCallThatRingsWhileAnotherLineHoldsACall) {
-    const auto call_phone = [&](PeerProcess& peer) {
-        return peer.call("sip:100@127.0.0.1:" + std::to_string(sip_port_));
-    };
+// What stands on line 1 while a call rings on line 2, the current line.
+enum class OtherLine {
+    HeldTalk,       // a call answered on line 1, held when the user went to line 2
+    LeftCaller,     // a caller who rang on line 1 until the user went to line 2
+    ParkedCaller,   // a caller parked on line 1 while the user talked on line 2
+};
+
+class RingOfTheCurrentLineTest : public SoundPhoneTest, public testing::WithParamInterface<OtherLine> {
+protected:
+    std::unique_ptr<PeerProcess> TonePeer(std::vector<std::string> options = {}) {
+        options.insert(options.begin(), {"--rtp-port", std::to_string(FreeUdpPorts(4))});
+        auto peer = std::make_unique<PeerProcess>(options);
+        EXPECT_NE(peer->port(), 0u);
+        return peer;
+    }
+    int CallPhone(PeerProcess& peer) const { return peer.call("sip:100@127.0.0.1:" + std::to_string(sip_port_)); }
+    static bool RingsOnLine(int index) {
+        const sua::CallId call = g_lineCallIds[static_cast<size_t>(index)];
+        return call != -1 && Info(call).state == sua::INV_STATE_EARLY;
+    }
+
+    // Line 1 holds the parameter's call, line 2 is current and free, and nothing plays.
+    void OccupyLineOne() {
+        switch (GetParam()) {
+            case OtherLine::HeldTalk:
+                other_ = TonePeer({"--tone", "1000", "--auto-answer", "200"});
+                ASSERT_TRUE(CallPeer(*other_));
+                Notify(uikit::kNotifySelectChanged, "line_2");
+                ASSERT_TRUE(PumpUntil([] { return Info(g_lineCallIds[0]).media_status == sua::CALL_MEDIA_LOCAL_HOLD; }, kCallWait));
+                break;
+            case OtherLine::LeftCaller:
+                other_ = TonePeer();
+                CallPhone(*other_);
+                ASSERT_TRUE(PumpUntil([] { return RingsOnLine(0) && g_ringPlayerId != -1; }, kCallWait));
+                Notify(uikit::kNotifySelectChanged, "line_2");
+                break;
+            case OtherLine::ParkedCaller: {
+                Notify(uikit::kNotifySelectChanged, "line_2");
+                talker_ = TonePeer({"--auto-answer", "200"});
+                g_accounts[0].reg_srv = "127.0.0.1:" + std::to_string(talker_->port());
+                Control("edit_dialnum")->SetText("200");
+                Click("btn_dial");
+                ASSERT_TRUE(PumpUntil([] { return CurrentLineCall() != -1 && Info(CurrentLineCall()).state == sua::INV_STATE_CONFIRMED; }, kCallWait));
+                other_ = TonePeer();
+                CallPhone(*other_);
+                ASSERT_TRUE(PumpUntil([] { return RingsOnLine(0); }, kCallWait));
+                backend_->KeyDown(*window_, uikit::VK_ESCAPE);
+                ASSERT_TRUE(PumpUntil([] { return sua::call_get_count() == 1; }, kCallWait));
+                break;
+            }
+        }
+        ASSERT_TRUE(PumpUntil([] { return g_ringPlayerId == -1; }, kCallWait));
+        ASSERT_EQ(g_currentLine, 1);
+        EXPECT_EQ(FramesOfTone(RecordSpeaker(kListen), Ring()), 0) << "the call on line 1 rings silently";
+    }
+    static std::vector<double> Ring() { return {std::begin(kRingNotes), std::end(kRingNotes)}; }
+
+    std::unique_ptr<PeerProcess> other_;
+    std::unique_ptr<PeerProcess> talker_;
+};
+
+// A call ringing on the current line takes its ring with it when it ends, whatever waits or is
+// held on the other line: an incoming call refused with Esc or given up by its caller, and a
+// placed call whose ringback plays after the far side's 180, hung up with Esc. The
+// announcement and the buttons then speak of line 2, which is free.
+TEST_P(RingOfTheCurrentLineTest, EndsWithTheCallThatRings) {
+    const auto call_phone = [&](PeerProcess& peer) { return CallPhone(peer); };
     const auto press_esc = [&](PeerProcess&, int) { backend_->KeyDown(*window_, uikit::VK_ESCAPE); };
     struct Case {
         const char* what;
@@ -269,30 +329,19 @@ TEST_F(SoundPhoneTest, TheRingEndsWithTheCallThatRingsWhileAnotherLineHoldsACall
          },
          press_esc},
     };
-    const std::vector<double> ring(std::begin(kRingNotes), std::end(kRingNotes));
-    PeerProcess talker({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--auto-answer", "200"});
-    ASSERT_TRUE(CallPeer(talker));
-    Notify(uikit::kNotifySelectChanged, "line_2");
-    ASSERT_TRUE(PumpUntil([] { return Info(g_lineCallIds[0]).media_status == sua::CALL_MEDIA_LOCAL_HOLD; }, kCallWait));
+    ASSERT_NO_FATAL_FAILURE(OccupyLineOne());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> options = {"--rtp-port", std::to_string(FreeUdpPorts(4))};
-        options.insert(options.end(), c.peer_options.begin(), c.peer_options.end());
-        PeerProcess peer(options);
-        ASSERT_NE(peer.port(), 0u);
-        const int peer_call = c.ring(peer);
-        ASSERT_TRUE(PumpUntil(
-            [] {
-                const sua::CallId call = CurrentLineCall();
-                return call != -1 && Info(call).state == sua::INV_STATE_EARLY && g_ringPlayerId != -1;
-            },
-            kCallWait));
-        EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), ring), kHeard) << "before Esc";
+        std::unique_ptr<PeerProcess> peer = TonePeer(c.peer_options);
+        const int peer_call = c.ring(*peer);
+        ASSERT_TRUE(PumpUntil([] { return RingsOnLine(1) && g_ringPlayerId != -1; }, kCallWait));
+        EXPECT_GE(FramesOfTone(RecordSpeaker(kListen), Ring()), kHeard) << "before the end";
 
-        c.end(peer, peer_call);
+        c.end(*peer, peer_call);
         EXPECT_TRUE(PumpUntil([] { return sua::call_get_count() == 1 && g_ringPlayerId == -1; }, kCallWait));
         PumpUntil([] { return false; }, 300ms);  // what was on its way out
-        EXPECT_EQ(FramesOfTone(RecordSpeaker(kListen), ring), 0) << "after Esc";
+        EXPECT_EQ(FramesOfTone(RecordSpeaker(kListen), Ring()), 0) << "after the end";
+        EXPECT_NE(g_lineCallIds[0], -1) << "line 1 keeps its call";
         EXPECT_EQ(Control("stat_callin")->GetText().find(Control("uistr_call_str_ci")->GetText()), std::string::npos)
             << Control("stat_callin")->GetText();
         EXPECT_TRUE(Control("btn_dial")->IsVisible());
@@ -300,6 +349,22 @@ TEST_F(SoundPhoneTest, TheRingEndsWithTheCallThatRingsWhileAnotherLineHoldsACall
         EXPECT_FALSE(Control("btn_hang")->IsVisible());
     }
 }
+
+std::string NameOfOtherLine(const testing::TestParamInfo<OtherLine>& other_line) {
+    switch (other_line.param) {
+        case OtherLine::HeldTalk:
+            return "held_talk";
+        case OtherLine::LeftCaller:
+            return "left_caller";
+        case OtherLine::ParkedCaller:
+            return "parked_caller";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherLines, RingOfTheCurrentLineTest,
+                         testing::Values(OtherLine::HeldTalk, OtherLine::LeftCaller, OtherLine::ParkedCaller),
+                         NameOfOtherLine);
 
 // An idle phone holds no stream and no connection to the sound server (and sleeps): the device
 // opens for a use and closes, with the sound system, a few seconds after the last.

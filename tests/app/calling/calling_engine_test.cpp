@@ -241,6 +241,22 @@ private:
     int fd_ = -1;
 };
 
+// The ring is the current line's: leaving the line takes its ringback along, also one that a
+// 180 started again after early media.
+TEST_F(CallingEngineTest, LeavingALineTakesItsRingbackAlong) {
+    const std::string invite = DialFromBox("200");
+    peer.send(respond(invite, 183, "Session Progress", peer.port(), "", PeerSdp()), port);
+    ASSERT_TRUE(Pump([&] { return Status() == "Call Setup：Prompt Voice" && MediaActive(g_lineCallIds[0]); }));
+    peer.send(respond(invite, 180, "Ringing", peer.port()), port);
+    ASSERT_TRUE(Pump([&] { return Status() == "Ringing.." && g_ringPlayerId != -1; }));
+
+    screen.SelectOption("line_2");
+    EXPECT_EQ(g_ringPlayerId, -1);
+    screen.SelectOption("line_1");
+    EXPECT_FALSE(OnKeyDown(0x1B, false));
+    EXPECT_FALSE(receive_starting(peer, "CANCEL ").empty());
+}
+
 TEST_F(CallingEngineTest, KeysOnACallGoOutAsDtmfAndClearHangsUp) {
     RtpListener rtp(peer_rtp_port);
     EstablishedOutgoingCall();

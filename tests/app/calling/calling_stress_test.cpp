@@ -9,7 +9,8 @@
 //   - Esc on the current line always ends its call;
 //   - the history has one row per call, connected exactly when the call was;
 //   - no INVITE of the far side is left unanswered;
-//   - the ring player runs only while some line's call rings.
+//   - the ring player runs only while the current line's call rings; a caller waiting on
+//     another line rings silently.
 // Each run is seeded and prints its seed; KORVAN_STRESS_SEED replays one, and
 // KORVAN_STRESS_EPISODES makes a long run (each episode is a random stretch of calls that
 // ends with every call hung up).
@@ -317,8 +318,7 @@ std::string CallingStressTest::Violation() {
     }
     if (sua::call_get_count() != static_cast<unsigned>(busy + off_line))
         return "the engine holds " + std::to_string(sua::call_get_count()) + " calls, the lines " + std::to_string(busy);
-    if (g_ringPlayerId != -1 && std::none_of(g_lineCallIds.begin(), g_lineCallIds.end(), Rings))
-        return "the ring plays, but no line's call rings";
+    if (g_ringPlayerId != -1 && !Rings(CurrentLineCall())) return "the ring plays, but the current line's call does not ring";
     return {};
 }
 
