@@ -12,7 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/regular_file.h"
+#include "base/regular_file.h"
 
 namespace sua {
 namespace {
@@ -37,7 +37,7 @@ LogState& state() {
 // stands at the name is refused: a symbolic link may lead to a file of the user's, and a FIFO
 // would block the engine on its first line, or once its reader stops reading.
 FILE* create_private_file(const std::string& path, std::string* why) {
-    const int fd = platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600, why);
+    const int fd = base::OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0600, why);
     if (fd < 0) return nullptr;
     FILE* file = nullptr;
     if (ftruncate(fd, 0) == 0 && fchmod(fd, 0600) == 0) file = fdopen(fd, "w");

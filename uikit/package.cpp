@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/regular_file.h"
+#include "base/regular_file.h"
 
 namespace uikit {
 namespace {
@@ -194,7 +194,7 @@ std::unique_ptr<ResourcePackage> ResourcePackage::Indexed(std::unique_ptr<Archiv
 
 std::unique_ptr<ResourcePackage> ResourcePackage::OpenFile(const std::string& path) {
     std::string why;
-    const int fd = platform::OpenRegularFile(path, O_RDONLY, 0, &why);
+    const int fd = base::OpenRegularFile(path, O_RDONLY, 0, &why);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (fstat(fd, &info) != 0) {

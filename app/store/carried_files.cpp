@@ -8,8 +8,8 @@
 
 #include "app/phone_tables.h"
 #include "app/store/database.h"
+#include "base/regular_file.h"
 #include "platform/folders.h"
-#include "platform/regular_file.h"
 #include "platform/shell.h"
 #include "resources/carried_files.h"
 #include "sua/log.h"
@@ -66,11 +66,11 @@ bool WriteReplacing(const std::string& path, std::span<const unsigned char> data
 bool ExtractResourceFile(const std::string& path, std::span<const unsigned char> data,
                          bool overwrite, bool private_file) {
     std::string why;
-    const platform::PathHolds holds = platform::InspectPath(path, &why);
-    if (!overwrite && holds == platform::PathHolds::kRegularFile) return true;
+    const base::PathHolds holds = base::InspectPath(path, &why);
+    if (!overwrite && holds == base::PathHolds::kRegularFile) return true;
     // Something that is not a file stands where one is kept: it may be the user's, so it is
     // left alone.
-    const bool refused = !overwrite && holds == platform::PathHolds::kOther;
+    const bool refused = !overwrite && holds == base::PathHolds::kOther;
     if (!refused && WriteReplacing(path, data, private_file, &why)) return true;
     sua::log_write(1, kLogSender, "Unable to write %s: %s", path.c_str(), why.c_str());
     platform::MessageBox(nullptr, "Please run as Administrator..", "", uikit::MB_ICONERROR);

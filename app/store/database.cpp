@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/store/kept_writes.h"
-#include "platform/regular_file.h"
+#include "base/regular_file.h"
 #include "sua/log.h"
 
 namespace app {
@@ -58,7 +58,7 @@ bool OpenDatabase(const std::string& path, std::chrono::milliseconds busy_timeou
     // A FIFO would block the open, and through a link to nothing a new file would be made
     // wherever it points.
     std::string why;
-    if (platform::InspectPath(path, &why) == platform::PathHolds::kOther) {
+    if (base::InspectPath(path, &why) == base::PathHolds::kOther) {
         LogRefusal(path, why.c_str());
         return false;
     }

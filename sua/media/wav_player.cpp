@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/regular_file.h"
+#include "base/regular_file.h"
 #include "sua/media/riff_check.h"
 
 namespace sua::media {
@@ -46,7 +46,7 @@ Status WavPlayer::open(const std::string& path, std::unique_ptr<WavPlayer>* play
     // One descriptor for the check and the decoder: whatever stands at the name, a FIFO or a
     // device included, is never waited on, nor swapped in between.
     std::string why;
-    const int fd = platform::OpenRegularFile(path, O_RDONLY, 0, &why);
+    const int fd = base::OpenRegularFile(path, O_RDONLY, 0, &why);
     if (fd < 0) return E_INVALID_ARG;
     std::vector<uint8_t> bytes;
     SF_INFO info{};

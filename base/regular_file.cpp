@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "base/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace base {
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string* why) {
     // Without O_NONBLOCK, opening a FIFO waits for its other end, possibly for ever.
@@ -42,4 +42,4 @@ PathHolds InspectPath(const std::string& path, std::string* why) {
     return PathHolds::kOther;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace platform {
+namespace base {
 
 // open(2) with these flags (O_CLOEXEC is added), taken only when it gives a regular file.
 // Returns the descriptor, in blocking mode, or -1 with the reason in `why`: the system's
@@ -18,4 +18,4 @@ enum class PathHolds { kNothing, kRegularFile, kOther };
 // With kOther, `why` says what stands there.
 PathHolds InspectPath(const std::string& path, std::string* why);
 
-}  // namespace platform
+}  // namespace base
