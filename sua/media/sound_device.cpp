@@ -73,6 +73,7 @@ void SoundDevice::open(int capture_dev, int playback_dev) {
         null_only_ = false;
         lost_ = false;
         retry_at_ = {};
+        retry_delay_ = {};
     }
     start_keeper();
 }
@@ -208,11 +209,6 @@ void SoundDevice::set_lost(bool lost) {
     }
 }
 
-bool SoundDevice::lost() const {
-    std::lock_guard lock(mutex_);
-    return lost_;
-}
-
 void SoundDevice::retry_later() {
     std::lock_guard lock(mutex_);
     lost_ = true;
@@ -279,10 +275,8 @@ std::optional<SoundDevice::Clock::time_point> SoundDevice::next_check(Clock::tim
     std::optional<Clock::time_point> next;
     const Clock::time_point last_use = sound_system_last_use();
     if (last_use != Clock::time_point{}) next = std::max(unused_since, last_use) + kUnusedClose;
-    if (wanted && lost()) {
-        std::lock_guard lock(mutex_);
-        next = earliest(next, retry_at_);
-    }
+    std::lock_guard lock(mutex_);
+    if (wanted && lost_) next = earliest(next, retry_at_);
     return next;
 }
 

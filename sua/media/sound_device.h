@@ -68,7 +68,6 @@ private:
     void keep_device();
     bool wanted() const;
     void set_lost(bool lost);
-    bool lost() const;
     void retry_later();
     void finish_keeping();
     void follow_choice();
@@ -103,7 +102,7 @@ private:
     Clock::time_point retry_at_;
     Clock::duration retry_delay_{};
     bool stalled_ = false;  // open, but no callback for seconds: the null clock stands in
-    // The keeper's alone (and close()'s once the keeper has ended): it alone opens and closes.
+    // The keeper's alone: it alone opens and closes.
     std::unique_ptr<SoundStream> stream_;
     InUse open_;  // the devices of stream_
     // A stalled stream its server would not let close; no other opens until it has ended, so that
