@@ -18,8 +18,9 @@ if [ "$flavour" = sanitize ]; then
 fi
 # Leaks count; the desktop libraries' process-long caches are suppressed. ALSA unloads its
 # plugins before the leak check, so only a full unwind at each allocation still names libasound.
+# The sanitizers split their options at spaces and colons, which the checkout's path may hold.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-"suppressions='$PWD/tests/lsan.supp'"}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p artifacts
 if ! ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${skip[@]}"; then
