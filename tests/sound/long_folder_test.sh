@@ -31,6 +31,8 @@ kill_server() {
 for server in pulseaudio pipewire; do
   export SOUND_SERVER=$server
   rm -rf "$folder"
+  # As an older build's run left it: the runtime folder in place, not a link.
+  mkdir -p "$folder/runtime/pulse"
   bash "$script" start "$folder" || fail "did not start in a folder of ${#folder} characters"
   trap 'bash "$script" stop "$folder"' EXIT
   server_answers || fail "does not answer after its start"

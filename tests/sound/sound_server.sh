@@ -30,7 +30,8 @@ runtime=$(readlink "$folder/runtime" || true)
 # after a restart.
 make_runtime() {
   if [ -n "$runtime" ] && [ -d "$runtime" ] && [ -O "$runtime" ]; then return 0; fi
-  rm -f "$folder/runtime"
+  # A folder of an older build's run stands there, or a link to a folder that is gone.
+  rm -rf "$folder/runtime"
   runtime=$(mktemp -d /tmp/sound-server.XXXXXX)
   ln -s "$runtime" "$folder/runtime"
 }
