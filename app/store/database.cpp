@@ -21,6 +21,12 @@ namespace {
 
 constexpr const char* kLogSender = "database";
 
+// SQLite's memory statistics take one process-wide mutex on every allocation and free: a read
+// copying a large database allocates a page at a time and starves a write on the window's thread
+// of that mutex for tens of milliseconds. Nothing reads the statistics. This must run before
+// SQLite is first used, hence at load.
+[[maybe_unused]] const int g_memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // The file holds account passwords: it is created readable by the user alone.
 void CreatePrivateFile(const std::string& path) {
     const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -39,11 +45,23 @@ bool IsDatabase(sqlite3* db) {
 thread_local int t_lockWaitMs = -1;
 int g_busyTimeoutMs = 0;
 
-// Waits a millisecond a try, so a lock held for a moment costs about that moment.
+// Tries that wait a tenth of a millisecond: a read's copy holds the file for one step, less than
+// that; a lock still held after them is waited for a millisecond a try.
+constexpr int kShortTries = 10;
+
+// Waits until the lock goes or the thread's lock wait has passed, so a lock held for a moment
+// costs about that moment.
 int WaitForLock(void*, int tries) {
+    thread_local std::chrono::steady_clock::time_point first_try;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) first_try = now;
     const int limit_ms = t_lockWaitMs >= 0 ? t_lockWaitMs : g_busyTimeoutMs;
-    if (tries >= limit_ms) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (now - first_try >= std::chrono::milliseconds(limit_ms)) return 0;
+    if (tries < kShortTries) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return 1;
 }
 

@@ -25,7 +25,7 @@ struct KeptWrite {
     int provisional_row = 0;
 };
 
-// Touched under `mutex` alone.
+// Touched under `mutex` alone, but for the first kept write while the writer writes it.
 struct Keeper {
     std::mutex mutex;
     std::condition_variable wake;
@@ -74,10 +74,15 @@ void LogLost(sqlite3* db, const KeptWrite& write) {
                    write.statements.front().c_str());
 }
 
-// Writes the kept writes in order until one meets the lock; the caller holds the mutex.
-void WriteInOrder(Keeper& keeper, sqlite3* db, int lock_wait_ms) {
+// Writes the kept writes in order until one meets the lock; the caller holds the mutex. It is let
+// go while a write waits for the lock, so a write made meanwhile is kept at once: the write
+// being written stays first in line, and the line only grows at its end.
+void WriteInOrder(Keeper& keeper, std::unique_lock<std::mutex>& lock, sqlite3* db, int lock_wait_ms) {
     while (!keeper.kept.empty()) {
-        const int code = Run(db, keeper.kept.front(), lock_wait_ms);
+        const KeptWrite& first = keeper.kept.front();
+        lock.unlock();
+        const int code = Run(db, first, lock_wait_ms);
+        lock.lock();
         if (IsLock(code)) return;
         if (code != SQLITE_OK) LogLost(db, keeper.kept.front());
         keeper.kept.pop_front();
@@ -90,7 +95,7 @@ void WriteOnceFree(sqlite3* db) {
     std::unique_lock<std::mutex> lock(keeper.mutex);
     while (!keeper.kept.empty() && !keeper.closing) {
         keeper.wake.wait_for(lock, kRetryPause, [&keeper] { return keeper.closing; });
-        if (!keeper.closing) WriteInOrder(keeper, db, kWriteLockWaitMs);
+        if (!keeper.closing) WriteInOrder(keeper, lock, db, kWriteLockWaitMs);
     }
     keeper.writer_running = false;
 }
@@ -164,8 +169,8 @@ void WriteKeptWrites(sqlite3* db, int wait_ms) {
     }
     keeper.wake.notify_all();
     if (keeper.writer.joinable()) keeper.writer.join();
-    std::lock_guard<std::mutex> lock(keeper.mutex);
-    WriteInOrder(keeper, db, wait_ms);
+    std::unique_lock<std::mutex> lock(keeper.mutex);
+    WriteInOrder(keeper, lock, db, wait_ms);
     for (const KeptWrite& write : keeper.kept) LogLost(db, write);
     keeper.kept.clear();
     g_keptNow = 0;
