@@ -122,7 +122,8 @@ void Keep(Keeper& keeper, sqlite3* db, KeptWrite write) {
     keeper.kept.push_back(std::move(write));
     g_keptNow = keeper.kept.size();
     ++g_keptCount;
-    StartWriter(keeper, db);
+    // While the connection closes, the closing thread writes what is kept.
+    if (!keeper.closing) StartWriter(keeper, db);
 }
 
 }  // namespace

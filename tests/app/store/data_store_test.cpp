@@ -10,6 +10,7 @@
 
 #include "app/accounts/account_slots.h"
 #include "app/store/database.h"
+#include "app/store/kept_writes.h"
 #include "app/store/system_settings.h"
 #include "app/phone_tables.h"
 #include "tests/app/test_database.h"
@@ -327,6 +328,22 @@ TEST_F(DataStoreTest, LockReleasedWithinTheBusyTimeoutIsWaitedFor) {
     SaveSystemSettings();
     EXPECT_EQ(QueryText(db_path_, "select reg_user from account"), "renamed");
     EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "66");
+}
+
+// At quit the kept writes wait for the lock; a write made meanwhile is kept at once behind them,
+// not held for their wait, and is written after them once the lock goes.
+TEST_F(DataStoreTest, AWriteMadeWhileKeptWritesWaitForTheLockIsKeptBehindThem) {
+    ASSERT_TRUE(OpenDatabase(db_path_, std::chrono::seconds(30)));
+    sqlite3* db = g_db;
+    ExclusiveLock lock(db_path_);
+    ASSERT_EQ(WriteOrKeep(db, {"update system set snd_tx_level = '41'"}), WriteResult::kKept);
+    std::thread quitting([] { CloseDatabase(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(WriteOrKeep(db, {"update system set snd_tx_level = snd_tx_level + 1"}), WriteResult::kKept);
+    lock.Release();
+    quitting.join();
+    EXPECT_EQ(QueryText(db_path_, "select snd_tx_level from system"), "42");
 }
 
 // Each table is rewritten in one transaction: when the write fails part way, or cannot start
