@@ -38,7 +38,7 @@ make_runtime() {
 
 remove_runtime() {
   [ -n "$runtime" ] && [ -O "$runtime" ] && rm -rf "$runtime"
-  rm -f "$folder/runtime"
+  rm -rf "$folder/runtime"
 }
 
 # The devices, as commands of the server's script and of pactl.
