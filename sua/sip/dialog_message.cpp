@@ -92,6 +92,12 @@ std::string top_via_branch(const osip_message_t& message) {
     return branch->gvalue;
 }
 
+std::string top_via_sent_by(const osip_message_t& message) {
+    auto* via = static_cast<osip_via_t*>(osip_list_get(&message.vias, 0));
+    if (!via || !via->host) return {};
+    return std::string(via->host) + ":" + (via->port ? via->port : "");
+}
+
 std::string contact_uri_of(const osip_message_t& message) {
     auto* contact = static_cast<osip_contact_t*>(osip_list_get(&message.contacts, 0));
     return contact ? print_uri(contact->url) : std::string();

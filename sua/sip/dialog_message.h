@@ -29,6 +29,8 @@ std::string call_id_of(const osip_message_t& message);
 long long cseq_of(const osip_message_t& message);
 std::string cseq_method_of(const osip_message_t& message);
 std::string top_via_branch(const osip_message_t& message);
+// "host:port" of the top Via as the sender wrote it ("host:" without a port).
+std::string top_via_sent_by(const osip_message_t& message);
 // URI of the first Contact, empty when none.
 std::string contact_uri_of(const osip_message_t& message);
 // The Contact header value as the peer gave it, printed; empty when none.

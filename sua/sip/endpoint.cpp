@@ -19,6 +19,7 @@
 #include <future>
 #include <list>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "sua/sip/message_builder.h"
 #include "sua/sip/message_checks.h"
 #include "sua/sip/sent_datagrams.h"
+#include "sua/sip/server_budget.h"
 #include "sua/sip/wire_codec.h"
 #include "sua/thread_start.h"
 
@@ -136,9 +138,7 @@ void stamp_user_agent(osip_message_t* msg, const std::string& user_agent) {
 // What tells a request from another for an answer given without a transaction: a repetition
 // has the same.
 std::string stateless_key(const osip_message_t& request) {
-    const osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&request.vias, 0));
-    const std::string sent_by = std::string(via->host) + ":" + (via->port ? via->port : "");
-    return top_via_branch(request) + "|" + sent_by + "|" + call_id_of(request) + "|" +
+    return top_via_branch(request) + "|" + top_via_sent_by(request) + "|" + call_id_of(request) + "|" +
            request.cseq->number + "|" + header_tag(request.from);
 }
 
@@ -183,6 +183,8 @@ public:
     // The printed answers given lately without a transaction, by stateless_key of their request.
     SentDatagrams stateless_answers;
     AcceptedInvites accepted;
+    ServerBudget budget;
+    std::optional<std::chrono::milliseconds> server_linger;
     std::map<TransactionId, ClientCallback> clients;
     std::map<TransactionId, osip_transaction_t*> live;
     // Client transactions whose destination is a name being looked up.
@@ -226,7 +228,9 @@ public:
     osip_message_t* unhandled_answer(const osip_message_t* request, const std::string& to_tag);
     bool answers_without_transaction(const osip_message_t* request) const;
     void answer_statelessly(const osip_message_t* request);
-    size_t server_transactions() const;
+    bool cancels_live_invite(const osip_message_t& cancel) const;
+    ServerBudget::Need need_of(const osip_message_t& request) const;
+    void open_server(osip_transaction_t* tr, ServerBudget::Need need, const Peer& source);
     void refuse_busy(const osip_message_t* request);
     void send_answer(osip_message_t* response);
     void killed(osip_transaction_t* tr);
@@ -464,7 +468,8 @@ void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
         osip_event_free(event);
         return;
     }
-    if (server_transactions() >= Endpoint::kMaxServerTransactions) {
+    const ServerBudget::Need need = need_of(*msg);
+    if (!budget.admits(need, source.host)) {
         refuse_busy(msg);
         osip_event_free(event);
         return;
@@ -474,7 +479,7 @@ void Endpoint::Impl::dispatch(osip_event_t* event, const Peer& source) {
         osip_event_free(event);
         return;
     }
-    live[tr->transactionid] = tr;
+    open_server(tr, need, source);
     osip_transaction_add_event(tr, event);
     pump();
 }
@@ -562,9 +567,38 @@ void Endpoint::Impl::answer_statelessly(const osip_message_t* request) {
     send_answer(response);
 }
 
-size_t Endpoint::Impl::server_transactions() const {
-    return static_cast<size_t>(osip_list_size(&osip->osip_ist_transactions) +
-                               osip_list_size(&osip->osip_nist_transactions));
+// RFC 3261 9.2: the CANCEL of an INVITE carries the INVITE's top Via.
+bool Endpoint::Impl::cancels_live_invite(const osip_message_t& cancel) const {
+    const std::string branch = top_via_branch(cancel);
+    const std::string sent_by = top_via_sent_by(cancel);
+    const std::string call_id = call_id_of(cancel);
+    for (int index = 0; index < osip_list_size(&osip->osip_ist_transactions); ++index) {
+        const auto* tr = static_cast<const osip_transaction_t*>(osip_list_get(&osip->osip_ist_transactions, index));
+        const osip_message_t* invite = tr->orig_request;
+        if (invite && top_via_branch(*invite) == branch && top_via_sent_by(*invite) == sent_by &&
+            call_id_of(*invite) == call_id)
+            return true;
+    }
+    return false;
+}
+
+ServerBudget::Need Endpoint::Impl::need_of(const osip_message_t& request) const {
+    if (MSG_IS_CANCEL(&request))
+        return cancels_live_invite(request) ? ServerBudget::Need::Ending : ServerBudget::Need::Fresh;
+    if (!has_to_tag(&request) || !dialog_matcher || !dialog_matcher(request)) return ServerBudget::Need::Fresh;
+    return MSG_IS_BYE(&request) ? ServerBudget::Need::Ending : ServerBudget::Need::InDialog;
+}
+
+void Endpoint::Impl::open_server(osip_transaction_t* tr, ServerBudget::Need need, const Peer& source) {
+    live[tr->transactionid] = tr;
+    budget.opened(tr->transactionid, need, source.host);
+    if (!server_linger) return;
+    const int linger_ms = static_cast<int>(server_linger->count());
+    if (osip_ist_t* ist = tr->ist_context) {
+        ist->timer_h_length = linger_ms;
+        ist->timer_i_length = linger_ms;
+    }
+    if (osip_nist_t* nist = tr->nist_context) nist->timer_j_length = linger_ms;
 }
 
 void Endpoint::Impl::refuse_busy(const osip_message_t* request) {
@@ -593,6 +627,7 @@ void Endpoint::Impl::killed(osip_transaction_t* tr) {
 void Endpoint::Impl::abandon(osip_transaction_t* tr, int status) {
     osip_remove_transaction(osip, tr);
     live.erase(tr->transactionid);
+    budget.closed(tr->transactionid);
     if (clients.count(tr->transactionid)) client_event(tr, status, nullptr);
     dead.push_back(tr);
     if (!pumping) free_dead();
@@ -618,6 +653,7 @@ void Endpoint::Impl::end_all_transactions() {
     free_dead();
     clients.clear();
     live.clear();
+    budget.clear();
     accepted.clear();
     sent.clear();
     stateless_answers.clear();
@@ -753,6 +789,7 @@ void Endpoint::shutdown() {
     if (impl_->wake_fd >= 0) close(impl_->wake_fd);
     impl_->wake_fd = -1;
     impl_->timeout = kDefaultTimeout;
+    impl_->server_linger.reset();
     // Actions posted too late never run; they are dropped after the lock is released, which
     // wakes any run_on_worker() still waiting for one.
     std::deque<std::function<void()>> unrun;
@@ -940,6 +977,10 @@ std::string Endpoint::contact_towards(const std::string& user, const std::string
 
 void Endpoint::set_transaction_timeout(std::chrono::milliseconds timeout) {
     run_on_worker([&] { impl_->timeout = timeout; });
+}
+
+void Endpoint::set_server_linger(std::chrono::milliseconds linger) {
+    run_on_worker([&] { impl_->server_linger = linger; });
 }
 
 size_t Endpoint::transaction_count() {

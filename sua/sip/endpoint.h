@@ -53,11 +53,6 @@ struct EndpointSettings {
 
 class Endpoint {
 public:
-    // Server transactions live 32 s after their answer (timer J), and every message is matched
-    // against all of them. Beyond this many alive, a request is answered 503 with Retry-After
-    // and no transaction.
-    static constexpr size_t kMaxServerTransactions = 256;
-
     static Endpoint& instance();
 
     // --- life cycle (the engine's create/init/transport_create/start/destroy) ---
@@ -125,6 +120,10 @@ public:
 
     // Client transactions give up after this long (RFC 3261 timers B and F: 32 s). Any thread.
     void set_transaction_timeout(std::chrono::milliseconds timeout);
+    // Server transactions end this long after their final answer instead of after timers H, I
+    // and J (32 s, 5 s and 32 s), for tests whose pace is far beyond any real exchange's. It
+    // applies to transactions that begin afterwards. Any thread.
+    void set_server_linger(std::chrono::milliseconds linger);
 
     // --- for tests and fuzzing (any thread) ---
     // Transactions alive, those waiting for a name lookup included.

@@ -14,6 +14,7 @@
 #include "sua/log.h"
 #include "sua/sip/endpoint.h"
 #include "sua/sip/message_builder.h"
+#include "sua/sip/server_budget.h"
 
 namespace sua::test {
 namespace {
@@ -278,9 +279,9 @@ TEST_F(EndpointTest, FloodOfUnanswerableRequestsReturnsToTheStart) {
     EXPECT_LT(heap_in_use(), heap_before + 512 * 1024);
 }
 
-// A flood from one sender leaves no state that keeps others waiting: OPTIONS take no
-// transaction at all, and beyond a bound of live server transactions requests are refused
-// at once with 503 until the transactions have ended.
+// A flood leaves no state that keeps others waiting: OPTIONS take no transaction at all, and
+// beyond a bound of live server transactions, or half of it from one host, new requests are
+// refused at once with 503 until the transactions have ended.
 TEST_F(EndpointTest, FloodsLeaveABoundedNumberOfTransactions) {
     SipPeer flooder;
     SipPeer other;
@@ -294,17 +295,30 @@ TEST_F(EndpointTest, FloodsLeaveABoundedNumberOfTransactions) {
     EXPECT_EQ(answered, kOptions);
     EXPECT_EQ(live_transactions(), 0u);
 
-    constexpr size_t kBound = sip::Endpoint::kMaxServerTransactions;
+    constexpr size_t kShare = sip::ServerBudget::kMaxFreshPerHost;
     constexpr size_t kBeyond = 20;
-    std::map<int, size_t> statuses;
-    for (size_t i = 0; i < kBound + kBeyond; ++i) {
-        flooder.send(request("MESSAGE"), port);
-        const std::string answer = flooder.receive();
-        ++statuses[status_code(answer)];
-        if (status_code(answer) == 503) EXPECT_EQ(header_value(answer, "Retry-After"), "5");
+    const auto flood = [&](const SipPeer& host) {
+        std::map<int, size_t> statuses;
+        for (size_t i = 0; i < kShare + kBeyond; ++i) {
+            host.send(request("MESSAGE"), port);
+            const std::string answer = host.receive();
+            ++statuses[status_code(answer)];
+            if (status_code(answer) == 503) {
+                EXPECT_EQ(header_value(answer, "Retry-After"), "5");
+            }
+        }
+        return statuses;
+    };
+    SipPeer second_host(INADDR_LOOPBACK + 1);
+    SipPeer third_host(INADDR_LOOPBACK + 2);
+    for (const SipPeer* host : {&flooder, &second_host}) {
+        std::map<int, size_t> statuses = flood(*host);
+        EXPECT_EQ(statuses[501], kShare);
+        EXPECT_EQ(statuses[503], kBeyond);
     }
-    EXPECT_EQ(statuses[501], kBound);
-    EXPECT_EQ(statuses[503], kBeyond);
+    ASSERT_EQ(2 * kShare, sip::ServerBudget::kMaxFresh);
+    third_host.send(request("MESSAGE"), port);
+    EXPECT_EQ(status_code(third_host.receive()), 503) << "the bound in all is reached";
     other.send(request("OPTIONS"), port);
     EXPECT_EQ(status_code(other.receive()), 200);
 

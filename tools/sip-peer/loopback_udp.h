@@ -13,11 +13,12 @@
 
 namespace sua::test {
 
-// Binds the socket to 127.0.0.1 on a free port and returns that port; 0 when the bind failed.
-inline unsigned bind_loopback_udp(int fd) {
+// Binds the socket to 127.0.0.1 (or another loopback address, in host order) on a free port and
+// returns that port; 0 when the bind failed.
+inline unsigned bind_loopback_udp(int fd, in_addr_t address = INADDR_LOOPBACK) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_addr.s_addr = htonl(address);
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return 0;
     socklen_t size = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);

@@ -1,5 +1,6 @@
 // A SIP peer for tests and benchmarks: a UDP socket on 127.0.0.1 that sends plain text and reads the
-// engine's datagrams back deciphered.
+// engine's datagrams back deciphered. A peer on another loopback address (127.0.0.2) stands for a
+// second host.
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,9 +18,9 @@ namespace sua::test {
 
 class SipPeer {
 public:
-    SipPeer() {
+    explicit SipPeer(in_addr_t address = INADDR_LOOPBACK) {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        port_ = bind_loopback_udp(fd_);
+        port_ = bind_loopback_udp(fd_, address);
     }
     ~SipPeer() { close(fd_); }
     SipPeer(const SipPeer&) = delete;

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "app/calling/call_history_rows.h"
 #include "app/calling/dialling.h"
@@ -16,6 +19,7 @@
 #include "app/calling/talk_time.h"
 #include "app/screen.h"
 #include "app/accounts/account_slots.h"
+#include "sua/sip/server_budget.h"
 #include "tests/app/calling/calling_fixture.h"
 
 namespace {
@@ -431,6 +435,102 @@ TEST_F(CallingEngineTest, SecondEnterOnARingingCallChangesNothing) {
 
     EXPECT_FALSE(OnKeyDown(0x1B, false));
     EXPECT_EQ(header_value(receive_starting(peer, "BYE "), "Call-ID"), "in-twice");
+}
+
+// ----- Floods, at the engine's real transaction timers -----
+
+// Another host than the peer's (127.0.0.2).
+constexpr in_addr_t kOtherHost = INADDR_LOOPBACK + 1;
+
+// The answers a host got, by Call-ID, as "INVITE 180", "CANCEL 200", ...
+using Answers = std::map<std::string, std::set<std::string>>;
+
+std::string MessageRequest(const std::string& engine_uri, int serial) {
+    const std::string id = std::to_string(serial);
+    return "MESSAGE " + engine_uri + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;rport;branch=z9hG4bKmsg" + id +
+           "\r\nMax-Forwards: 70\r\nFrom: <sip:flood@127.0.0.1>;tag=m" + id + "\r\nTo: <" + engine_uri +
+           ">\r\nCall-ID: msg-" + id + "\r\nCSeq: 1 MESSAGE\r\nContent-Length: 0\r\n\r\n";
+}
+
+class FloodTest : public CallingEngineTest {
+protected:
+    // Sends each message from the host in bursts its socket can hold the answers of, and
+    // gathers the answers while the GUI thread runs.
+    void SendAll(const SipPeer& host, const std::vector<std::string>& messages, Answers* answers) {
+        constexpr size_t kBurst = 20;
+        for (size_t i = 0; i < messages.size(); ++i) {
+            host.send(messages[i], port);
+            if ((i + 1) % kBurst == 0 || i + 1 == messages.size()) Collect(host, answers);
+        }
+    }
+
+private:
+    void Collect(const SipPeer& host, Answers* answers) {
+        for (;;) {
+            gui.PumpFor(std::chrono::milliseconds(1));
+            const std::string message = host.receive(std::chrono::milliseconds(30));
+            if (message.empty()) return;
+            const std::string cseq = header_value(message, "CSeq");
+            if (status_code(message) != 0)
+                (*answers)[header_value(message, "Call-ID")].insert(cseq.substr(cseq.find(' ') + 1) + " " +
+                                                                    std::to_string(status_code(message)));
+        }
+    }
+};
+
+// 300 INVITEs from one host, never acknowledged, then cancelled: the CANCELs of the calls that
+// ring on the lines are taken however many transactions live, their lines are free at once,
+// and a caller from another host rings on the current line.
+TEST_F(FloodTest, CancelledInvitesLeaveTheLinesToTheNextCaller) {
+    constexpr int kInvites = 300;
+    SipPeer flooder(kOtherHost);
+    std::vector<std::string> invites;
+    std::vector<std::string> cancels;
+    for (int i = 0; i < kInvites; ++i) {
+        invites.push_back(InviteFromPeer("flood-" + std::to_string(i), std::to_string(3000 + i), ""));
+        cancels.push_back(CancelOf(invites.back()));
+    }
+    Answers answers;
+    SendAll(flooder, invites, &answers);
+    ASSERT_TRUE(Pump([] { return FindLineOfCall(-1) == -1; }));
+    std::vector<std::string> ringing;
+    for (const auto& [call_id, got] : answers)
+        if (got.count("INVITE 180")) ringing.push_back(call_id);
+    ASSERT_EQ(ringing.size(), static_cast<size_t>(LINE_COUNT));
+
+    SendAll(flooder, cancels, &answers);
+    for (const std::string& call_id : ringing) {
+        SCOPED_TRACE(call_id);
+        EXPECT_TRUE(answers[call_id].count("CANCEL 200"));
+        EXPECT_TRUE(answers[call_id].count("INVITE 487"));
+    }
+    EXPECT_TRUE(Pump([] { return !AnyLineBusy() && sua::call_get_count() == 0; }));
+
+    EXPECT_EQ(status_code(PeerCalls("after-flood", "2001")), 180);
+    EXPECT_TRUE(Pump([&] { return Status() == "Ringing.."; }));
+    EXPECT_NE(g_lineCallIds[0], -1);
+}
+
+// MESSAGEs from the peer's host and another fill every transaction the engine keeps for new
+// requests; the BYE of the peer's call is still taken, and the call leaves its line at once.
+TEST_F(FloodTest, ByeDuringAFloodOfMessagesEndsTheCall) {
+    PeerDialog dialog = EstablishedOutgoingCall();
+    SipPeer same_host;
+    SipPeer other_host(kOtherHost);
+    int serial = 0;
+    for (const SipPeer* host : {&same_host, &other_host}) {
+        std::vector<std::string> messages;
+        for (size_t i = 0; i < sua::sip::ServerBudget::kMaxFresh; ++i) messages.push_back(MessageRequest(EngineUri(), ++serial));
+        Answers answers;
+        SendAll(*host, messages, &answers);
+        size_t refused = 0;
+        for (const auto& [call_id, got] : answers) refused += got.count("MESSAGE 503");
+        EXPECT_GT(refused, 0u) << "the flood reached the bound";
+    }
+
+    peer.send(dialog.request("BYE", "bye-in-flood"), port);
+    EXPECT_EQ(status_code(receive_starting(peer, "SIP/2.0 ")), 200);
+    EXPECT_TRUE(Pump([] { return !AnyLineBusy() && sua::call_get_count() == 0; }));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "app/accounts/default_account.h"
 #include "app/calling/lines.h"
 #include "app/store/carried_files.h"
+#include "sua/sip/endpoint.h"
 #include "tests/app/phone_fixture.h"
 #include "tests/app/calling/far_end.h"
 #include "uikit/button.h"
@@ -44,6 +45,10 @@ constexpr int kStepsPerEpisode = 24;
 constexpr int kMaxFarCalls = 5;
 constexpr uint64_t kCiSeed = 15015;
 constexpr int kQuietRounds = 3;
+// The far side here makes calls many times faster than any exchange, so its answered requests
+// would pile up for the 32 s that server transactions outlive their answer; it retransmits
+// nothing once answered, and a shorter linger keeps the pile as small as a real pace would.
+constexpr std::chrono::seconds kServerLinger(2);
 
 // An incoming call not answered yet, or a placed one before its final answer: coming back to
 // the line of one still calling plays the ring in place of a ringback not yet sent.
@@ -66,6 +71,7 @@ protected:
         PrepareDatabaseOnFreePorts();
         ASSERT_NE(Start(), nullptr);
         ASSERT_EQ(sua::set_null_snd_dev(), sua::SUCCESS);
+        sua::sip::Endpoint::instance().set_server_linger(kServerLinger);
         far_ = std::make_unique<FarEnd>(static_cast<unsigned>(sip_port_));
         sua::AccConfig account;
         sua::acc_config_default(&account);
