@@ -100,7 +100,8 @@ public:
     // SDP body of the 200 answering OPTIONS; empty text sends no body.
     void set_options_body(std::function<std::string()> provider);
     // The receive path for one datagram (the worker calls it; tests and fuzzing too).
-    // `buffer` must have room for length + 1 bytes.
+    // `buffer` must have room for length + 1 bytes. A new request that ServerBudget does not
+    // admit is answered 503 with Retry-After and takes no transaction.
     void handle_datagram(char* buffer, size_t length, const Peer& source);
 
     // --- timers and deferred work ---
