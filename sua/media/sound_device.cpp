@@ -22,6 +22,9 @@ constexpr std::chrono::milliseconds kWatchPeriod(1000);
 constexpr std::chrono::milliseconds kLeftBehindCheck(100);
 // A stream that has not called back for this long has lost its device.
 constexpr std::chrono::seconds kStallLimit(3);
+// A stream whose capture side moves and whose playback side has not called back by then is
+// taken for one on a server that never offers a whole frame to play (its periods are smaller).
+constexpr std::chrono::seconds kFirstPlaybackLimit(1);
 // The device and the sound system stay this long after their last use: key tones come in
 // bursts, and opening takes the sound server a moment.
 constexpr std::chrono::seconds kUnusedClose(3);
@@ -290,8 +293,9 @@ bool SoundDevice::open_hardware(const InUse& asked) {
     if (!has_capture && !has_playback) return false;
     if (ec_tail_ms_ > 0 && has_capture && has_playback)
         echo_ = std::make_unique<EchoCanceller>(bridge_.clock_rate(), bridge_.frame_samples(), ec_tail_ms_);
-    stream_ = SoundStream::open(devices.capture, devices.playback, bridge_.clock_rate(), bridge_.frame_samples(),
-                                [this](const int16_t* capture, int16_t* playback) { process(capture, playback); });
+    stream_ =
+        SoundStream::open(devices.capture, devices.playback, bridge_.clock_rate(), bridge_.frame_samples(), periods_,
+                          [this](const int16_t* capture, int16_t* playback) { process(capture, playback); });
     if (!stream_) {
         echo_.reset();
         return false;
@@ -362,6 +366,11 @@ void SoundDevice::watch_stream(Progress& progress) {
         progress = {frames_.load(), Clock::now()};
         return;
     }
+    if (needs_servers_periods(progress, now)) {
+        reopen_with_servers_periods();
+        progress = {frames_.load(), Clock::now()};
+        return;
+    }
     if (calls_back && clock_running_) {
         stop_null_clock();
         set_stalled(false);
@@ -397,6 +406,32 @@ void SoundDevice::reopen_ended_stream() {
               "The sound device stopped (capture %d, playback %d): it went away or its sound server ended; the "
               "bridge goes on on its own clock and the device is tried again while it is needed",
               ended.capture, ended.playback);
+    retry_later();
+    start_null_clock();
+}
+
+// Not a stall: the server calls back, only never for a whole frame of playback.
+bool SoundDevice::needs_servers_periods(const Progress& progress, Clock::time_point now) const {
+    if (periods_ == SoundStream::Periods::kServers || now - progress.moved < kFirstPlaybackLimit) return false;
+    SoundSystemUse system(false);
+    return stream_->captures_without_playing();
+}
+
+void SoundDevice::reopen_with_servers_periods() {
+    InUse asked;
+    {
+        std::lock_guard lock(mutex_);
+        asked = asked_;
+    }
+    log_write(3, kLogSender,
+              "The sound server plays no whole frame; the device is opened again with the server's "
+              "own periods");
+    periods_ = SoundStream::Periods::kServers;
+    close_stream();
+    if (open_hardware(asked)) return;
+    log_write(2, kLogSender,
+              "The sound device would not open again; the bridge goes on on its own clock and the "
+              "device is tried again while it is needed");
     retry_later();
     start_null_clock();
 }

@@ -84,6 +84,8 @@ private:
     bool stalled() const;
     void set_stalled(bool stalled);
     void reopen_ended_stream();
+    bool needs_servers_periods(const Progress& progress, Clock::time_point now) const;
+    void reopen_with_servers_periods();
     void start_null_clock();
     void stop_null_clock();
     void run_null_clock();
@@ -105,6 +107,8 @@ private:
     // The keeper's alone: it alone opens and closes.
     std::unique_ptr<SoundStream> stream_;
     InUse open_;  // the devices of stream_
+    // Frame periods until a server shows that it plays none; its own periods from then on.
+    SoundStream::Periods periods_ = SoundStream::Periods::kFrame;
     // A stalled stream its server would not let close; no other opens until it has ended, so that
     // a server that never answers again costs one stream, not one for each use.
     std::unique_ptr<SoundStream> left_behind_;

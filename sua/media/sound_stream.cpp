@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "sua/media/capture_queue.h"
+#include "sua/media/period_frames.h"
 #include "sua/thread_start.h"
 
 namespace sua::media {
@@ -33,7 +34,9 @@ void prepare_callback_thread(const char* name) {
 struct SoundStream::Link {
     Link(FrameHandler handler, unsigned clock_rate, unsigned samples)
         : on_frame(std::move(handler)),
-          captures(samples, std::chrono::microseconds(1'000'000ull * samples / clock_rate)) {}
+          captures(samples, std::chrono::microseconds(1'000'000ull * samples / clock_rate)),
+          captured_frames(samples),
+          playback_frames(samples) {}
 
     std::mutex mutex;
     std::condition_variable captured_one;
@@ -43,29 +46,35 @@ struct SoundStream::Link {
     // The frames start with the first captured, as on a duplex stream: what is played before
     // would not be heard back by the microphone, nor its answer by the far end.
     bool captured = false;
+    bool played = false;
     CaptureQueue captures;
+    CapturedFrames captured_frames;
+    PlaybackFrames playback_frames;
 };
 
 namespace {
 
 using Clock = CaptureQueue::Clock;
 
-int capture_callback(const void* input, void*, unsigned long, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
-                     void* user) {
+int capture_callback(const void* input, void*, unsigned long samples, const PaStreamCallbackTimeInfo*,
+                     PaStreamCallbackFlags, void* user) {
     prepare_callback_thread(kCaptureThreadName);
     auto* link = static_cast<SoundStream::Link*>(user);
+    bool queued = false;
     {
         std::lock_guard lock(link->mutex);
         if (!link->on_frame) return paAbort;
-        const auto* frame = static_cast<const int16_t*>(input);
         link->captured = true;
-        if (!link->has_playback) {
-            link->on_frame(frame, nullptr);
-            return paContinue;
-        }
-        link->captures.push(frame, Clock::now());
+        link->captured_frames.add(static_cast<const int16_t*>(input), samples, [&](const int16_t* frame) {
+            if (!link->has_playback) {
+                link->on_frame(frame, nullptr);
+                return;
+            }
+            link->captures.push(frame, Clock::now());
+            queued = true;
+        });
     }
-    link->captured_one.notify_one();
+    if (queued) link->captured_one.notify_one();
     return paContinue;
 }
 
@@ -90,34 +99,44 @@ void wait_for_capture_about_to_come(SoundStream::Link& link, std::unique_lock<st
         link.captures.keep_newest();
 }
 
-int playback_callback(const void*, void* output, unsigned long, const PaStreamCallbackTimeInfo* time,
+// One frame time of the bridge; false once the stream is cut off.
+bool play_frame(SoundStream::Link& link, std::unique_lock<std::mutex>& lock, const PaStreamCallbackTimeInfo* time,
+                int16_t* frame) {
+    if (!link.on_frame) return false;
+    if (!link.has_capture) {
+        link.on_frame(nullptr, frame);
+    } else if (!link.captured) {
+        std::fill_n(frame, link.captures.frame_samples(), int16_t{0});
+    } else {
+        wait_for_capture_about_to_come(link, lock, time);
+        if (!link.on_frame) return false;
+        link.on_frame(link.captures.take(), frame);
+    }
+    return true;
+}
+
+int playback_callback(const void*, void* output, unsigned long samples, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags, void* user) {
     prepare_callback_thread(kPlaybackThreadName);
     auto* link = static_cast<SoundStream::Link*>(user);
     std::unique_lock lock(link->mutex);
     if (!link->on_frame) return paAbort;
-    auto* frame = static_cast<int16_t*>(output);
-    if (!link->has_capture) {
-        link->on_frame(nullptr, frame);
-    } else if (!link->captured) {
-        std::fill_n(frame, link->captures.frame_samples(), int16_t{0});
-    } else {
-        wait_for_capture_about_to_come(*link, lock, time);
-        if (!link->on_frame) return paAbort;
-        link->on_frame(link->captures.take(), frame);
-    }
-    return paContinue;
+    link->played = true;
+    const bool going_on = link->playback_frames.fill(
+        static_cast<int16_t*>(output), samples, [&](int16_t* frame) { return play_frame(*link, lock, time, frame); });
+    return going_on ? paContinue : paAbort;
 }
 
-PaStream* open_direction(int dev, bool input, unsigned clock_rate, unsigned frame_samples, SoundStream::Link* link) {
+PaStream* open_direction(int dev, bool input, unsigned clock_rate, unsigned long frames_per_buffer,
+                         SoundStream::Link* link) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(dev);
     if (!info) return nullptr;
     const PaStreamParameters parameters{dev, 1, paInt16,
                                         input ? info->defaultLowInputLatency : info->defaultLowOutputLatency, nullptr};
     PaStream* stream = nullptr;
-    const PaError error = Pa_OpenStream(&stream, input ? &parameters : nullptr, input ? nullptr : &parameters,
-                                        clock_rate, frame_samples, paClipOff,
-                                        input ? capture_callback : playback_callback, link);
+    const PaError error =
+        Pa_OpenStream(&stream, input ? &parameters : nullptr, input ? nullptr : &parameters, clock_rate,
+                      frames_per_buffer, paClipOff, input ? capture_callback : playback_callback, link);
     return error == paNoError ? stream : nullptr;
 }
 
@@ -126,20 +145,22 @@ bool running(void* stream) { return stream && Pa_IsStreamActive(pa(stream)) == 1
 }  // namespace
 
 std::unique_ptr<SoundStream> SoundStream::open(int capture_dev, int playback_dev, unsigned clock_rate,
-                                               unsigned frame_samples, FrameHandler on_frame) {
+                                               unsigned frame_samples, Periods periods, FrameHandler on_frame) {
     std::unique_ptr<SoundStream> stream(new SoundStream);
     stream->link_ = std::make_unique<Link>(std::move(on_frame), clock_rate, frame_samples);
     stream->link_->has_capture = capture_dev >= 0;
     stream->link_->has_playback = playback_dev >= 0;
-    if (!stream->start(capture_dev, playback_dev, clock_rate, frame_samples)) return nullptr;
+    if (!stream->start(capture_dev, playback_dev, clock_rate, frame_samples, periods)) return nullptr;
     return stream;
 }
 
-bool SoundStream::start(int capture_dev, int playback_dev, unsigned clock_rate, unsigned frame_samples) {
-    if (capture_dev >= 0 && !(capture_ = open_direction(capture_dev, true, clock_rate, frame_samples, link_.get())))
+bool SoundStream::start(int capture_dev, int playback_dev, unsigned clock_rate, unsigned frame_samples,
+                        Periods periods) {
+    const unsigned long frames_per_buffer = periods == Periods::kFrame ? frame_samples : paFramesPerBufferUnspecified;
+    if (capture_dev >= 0 && !(capture_ = open_direction(capture_dev, true, clock_rate, frames_per_buffer, link_.get())))
         return false;
     if (playback_dev >= 0 &&
-        !(playback_ = open_direction(playback_dev, false, clock_rate, frame_samples, link_.get())))
+        !(playback_ = open_direction(playback_dev, false, clock_rate, frames_per_buffer, link_.get())))
         return false;
     for (void* stream : {capture_, playback_})
         if (stream && Pa_StartStream(pa(stream)) != paNoError) return false;
@@ -166,6 +187,11 @@ void SoundStream::cut_off() {
         link_->on_frame = nullptr;
     }
     link_->captured_one.notify_all();
+}
+
+bool SoundStream::captures_without_playing() const {
+    std::lock_guard lock(link_->mutex);
+    return link_->captured && !link_->played;
 }
 
 }  // namespace sua::media

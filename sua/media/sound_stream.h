@@ -20,11 +20,15 @@ public:
     // One frame time: `capture` nullptr for silence (no capture device, or none queued yet),
     // `playback` nullptr without a playback device.
     using FrameHandler = std::function<void(const int16_t* capture, int16_t* playback)>;
+    // The periods the streams ask of the server: one frame each, so that each thread wakes once a
+    // frame; or the server's own, for a server whose small periods never make up a whole frame
+    // (its playback side would never call back).
+    enum class Periods { kFrame, kServers };
 
     // Opens and starts the streams of the devices that are not -1; nullptr when one will not.
     // Only while the sound system is in use.
     static std::unique_ptr<SoundStream> open(int capture_dev, int playback_dev, unsigned clock_rate,
-                                             unsigned frame_samples, FrameHandler on_frame);
+                                             unsigned frame_samples, Periods periods, FrameHandler on_frame);
     // Stops and closes what is still open; only a stream that is ended or was never cut off
     // may be closed, as closing waits for its thread.
     ~SoundStream();
@@ -37,12 +41,14 @@ public:
     bool ended() const;
     // No more frames reach the handler; each direction ends at its next callback.
     void cut_off();
+    // The capture side has called back and the playback side never has.
+    bool captures_without_playing() const;
 
     struct Link;
 
 private:
     SoundStream() = default;
-    bool start(int capture_dev, int playback_dev, unsigned clock_rate, unsigned frame_samples);
+    bool start(int capture_dev, int playback_dev, unsigned clock_rate, unsigned frame_samples, Periods periods);
 
     void* capture_ = nullptr;  // PaStream*
     void* playback_ = nullptr;
