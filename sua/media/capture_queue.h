@@ -17,8 +17,9 @@ namespace sua::media {
 class CaptureQueue {
 public:
     using Clock = std::chrono::steady_clock;
-    // Frames held at most: beyond that the oldest goes.
-    static constexpr unsigned kCapacity = 4;
+    // Frames held at most: beyond that the oldest goes. Room for a server whose long periods
+    // (200 ms) hand many frames over at once; a backlog that stands is trimmed all the same.
+    static constexpr unsigned kCapacity = 16;
     // Takes over which a backlog must stand before it is trimmed: half a second of 20 ms frames,
     // so that captures coming in pairs are not mistaken for one.
     static constexpr unsigned kTrimWindow = 25;

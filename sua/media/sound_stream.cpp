@@ -140,6 +140,18 @@ PaStream* open_direction(int dev, bool input, unsigned clock_rate, unsigned long
     return error == paNoError ? stream : nullptr;
 }
 
+// Stopping waits for the direction's next callback; one that never called back may wait for a
+// period its server never gives (a whole frame of playback at small periods), so it is aborted.
+void close_direction(void* stream, bool called_back) {
+    if (!stream) return;
+    if (called_back) {
+        Pa_StopStream(pa(stream));
+    } else {
+        Pa_AbortStream(pa(stream));
+    }
+    Pa_CloseStream(pa(stream));
+}
+
 bool running(void* stream) { return stream && Pa_IsStreamActive(pa(stream)) == 1; }
 
 }  // namespace
@@ -168,11 +180,15 @@ bool SoundStream::start(int capture_dev, int playback_dev, unsigned clock_rate, 
 }
 
 SoundStream::~SoundStream() {
-    for (void* stream : {capture_, playback_}) {
-        if (!stream) continue;
-        Pa_StopStream(pa(stream));
-        Pa_CloseStream(pa(stream));
+    bool captured = false;
+    bool played = false;
+    {
+        std::lock_guard lock(link_->mutex);
+        captured = link_->captured;
+        played = link_->played;
     }
+    close_direction(capture_, captured);
+    close_direction(playback_, played);
 }
 
 bool SoundStream::active() const {

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"OneAheadForGood", 1, {1}, 3 * kWindow, {kLast}},
                     TrimCase{"ThreeAheadForGood", 3, {1}, 3 * kWindow, {kLast, kLast + 1, kLast + 2}},
                     TrimCase{"AheadForLessThanAWindow", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 3 * kWindow, {}},
+                    // A server with 200 ms periods hands ten frames over at once.
+                    TrimCase{"TenAtOnce", 0, {10, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3 * kWindow + 5, {}},
                     TrimCase{"BeyondCapacity", CaptureQueue::kCapacity + 2, {0}, 3 * kWindow, {0, 1}}),
     [](const testing::TestParamInfo<TrimCase>& param_info) { return std::string(param_info.param.name); });
 

@@ -24,6 +24,9 @@ public:
         const bool to_child = pipe == Pipe::kToChild;
         pid_ = fork();
         if (pid_ == 0) {
+            // The test's own players and recorders keep the server's usual latency, whatever the
+            // phone is run with.
+            unsetenv("PULSE_LATENCY_MSEC");
             dup2(to_child ? ends[0] : ends[1], to_child ? STDIN_FILENO : STDOUT_FILENO);
             std::vector<char*> argv;
             for (std::string& arg : args) argv.push_back(arg.data());

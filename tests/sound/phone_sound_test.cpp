@@ -591,6 +591,41 @@ TEST_F(LoggedSoundTest, AStreamTheServerEndsIsOpenedAgainOnTheSameDevices) {
     EXPECT_FALSE(Logged("goes on on its own clock"));
 }
 
+// The sound server's latency, in milliseconds: its periods are a fraction of it.
+class ServerPeriodTest : public LoggedSoundTest, public testing::WithParamInterface<int> {
+protected:
+    // The sound server's client reads it as each stream opens.
+    void SetUp() override {
+        setenv(kLatencySetting, std::to_string(GetParam()).c_str(), 1);
+        LoggedSoundTest::SetUp();
+    }
+    void TearDown() override {
+        LoggedSoundTest::TearDown();
+        unsetenv(kLatencySetting);
+    }
+
+private:
+    static constexpr char kLatencySetting[] = "PULSE_LATENCY_MSEC";
+};
+
+// Periods of a few milliseconds (never a whole frame) or of a long latency: the call is heard on
+// the speaker and hears the microphone all the same, and the device is not taken for stalled.
+TEST_P(ServerPeriodTest, ACallCarriesTheToneBothWays) {
+    if (GetParam() < 20 && sound_test::WhySmallPeriodsDoNotPlay())
+        GTEST_SKIP() << sound_test::WhySmallPeriodsDoNotPlay();
+    MicrophoneTone microphone(700);
+    PeerProcess peer({"--rtp-port", std::to_string(FreeUdpPorts(4)), "--tone", "1000", "--detect", "700",
+                      "--auto-answer", "200"});
+    CallToneHeard(peer);
+    EXPECT_NE(peer.wait_for("tone "), "") << "the far end hears the microphone";
+    EXPECT_FALSE(Logged("has not moved for seconds"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, ServerPeriodTest, testing::Values(5, 200),
+                         [](const testing::TestParamInfo<int>& latency) {
+                             return std::to_string(latency.param) + "ms";
+                         });
+
 class DeviceLossTest : public LoggedSoundTest, public testing::WithParamInterface<DeviceLoss> {
 protected:
     void TearDown() override {

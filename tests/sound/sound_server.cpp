@@ -148,6 +148,13 @@ const char* WhyUnplugKeepsStreams() {
            "keeps a null sink for that), or leaves them waiting for one: it never ends them";
 }
 
+const char* WhySmallPeriodsDoNotPlay() {
+    const char* server = std::getenv("SOUND_SERVER");
+    if (server && std::string_view(server) == "pipewire") return nullptr;
+    return "PulseAudio at 5 ms lets ALSA's pulse plugin play a few percent of real time at most, whatever the "
+           "periods asked (a whole frame, the server's own, a larger suggested latency)";
+}
+
 bool SuspendDevices() { return ServerScript("suspend"); }
 
 bool ResumeDevices() { return ServerScript("resume"); }

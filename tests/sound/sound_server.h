@@ -60,6 +60,8 @@ bool UnplugDevices();
 bool PlugDevices();
 // Why the streams on the server's devices outlive the devices, nullptr where they end with them.
 const char* WhyUnplugKeepsStreams();
+// Why the server cannot play at a few milliseconds' latency, nullptr where it can.
+const char* WhySmallPeriodsDoNotPlay();
 // Suspends the server's devices and wakes them again: their streams stay open but stop moving,
 // as on a machine too busy to feed its sound server.
 bool SuspendDevices();
