@@ -151,8 +151,9 @@ const char* WhyUnplugKeepsStreams() {
 const char* WhySmallPeriodsDoNotPlay() {
     const char* server = std::getenv("SOUND_SERVER");
     if (server && std::string_view(server) == "pipewire") return nullptr;
-    return "PulseAudio at 5 ms lets ALSA's pulse plugin play a few percent of real time at most, whatever the "
-           "periods asked (a whole frame, the server's own, a larger suggested latency)";
+    return "PulseAudio at 5 ms lets ALSA's pulse plugin play far below real time, whatever the periods asked (a "
+           "whole frame, the server's own, a larger suggested latency): a call carries its sound both ways only "
+           "on some runs";
 }
 
 bool SuspendDevices() { return ServerScript("suspend"); }
